@@ -1,0 +1,199 @@
+// The emulated PC: the services a DOS program of ours had, and nothing more.
+//
+// The game runs on one thread, as a DOS program did. Interrupts (timer ticks, keyboard bytes) are
+// delivered only at poll points: every call into this layer. Calls that wait or read the time
+// (clock, time, kbhit, bioskey, getch, sleep, delay, a read of the VGA status port) are "idle polls":
+// each lets the machine rest one fixed slice of emulated time first, which sets the speed of the
+// machine on every host. Port writes and enable() deliver pending interrupts without resting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace pc {
+
+// ---- machine constants -------------------------------------------------------------------------
+inline constexpr std::size_t kVideoBytes = 65536;        // segment A000
+inline constexpr std::size_t kShownBytes = 64000;        // 320 x 200 in mode 13h
+inline constexpr int kScreenW = 320;
+inline constexpr int kScreenH = 200;
+inline constexpr std::uint32_t kPitHz = 1193182;         // timer chip input clock
+inline constexpr std::uint32_t kTickDivisor = 65536;     // ticks at 1193182 / 65536 Hz
+inline constexpr std::uint64_t kPollSliceUs = 250;       // the fixed rest of one idle poll
+inline constexpr std::uint32_t kRetraceHz = 70;          // vertical retrace of mode 13h
+inline constexpr std::uint16_t kVgaStatusPort = 0x3DA;   // bit 3: in vertical retrace
+inline constexpr std::uint16_t kDacWriteIndex = 0x3C8;
+inline constexpr std::uint16_t kDacData = 0x3C9;
+inline constexpr std::uint16_t kKbdDataPort = 0x60;
+
+// Emulated microseconds of the first tick boundary after t (tick n starts at n*65536/1193182 s).
+std::uint64_t tick_start_us(std::uint64_t tick);
+std::uint64_t ticks_at_us(std::uint64_t us);
+
+// ---- clocks --------------------------------------------------------------------------------------
+// Emulated time since boot in microseconds. Virtual: advances only by rest(). Real: follows the
+// host's steady clock, rest() sleeps until the slice has passed; pause() stops it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::uint64_t now_us() = 0;
+    virtual void rest(std::uint64_t us) = 0;
+};
+
+class VirtualClock final : public Clock {
+public:
+    std::uint64_t now_us() override { return t_; }
+    void rest(std::uint64_t us) override { t_ += us; }
+private:
+    std::uint64_t t_ = 0;
+};
+
+class RealClock final : public Clock {
+public:
+    RealClock();
+    std::uint64_t now_us() override;
+    void rest(std::uint64_t us) override;
+    void pause();    // from the host thread: the clock stops until resume()
+    void resume();
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+// ---- the host seen from the machine ----------------------------------------------------------
+class Machine;
+
+struct FrameView {
+    const std::uint8_t* pixels;  // kShownBytes palette indices
+    const std::uint8_t* dac;     // 768 6-bit levels, R G B per entry
+    bool graphics;               // false in text mode
+};
+
+// Called on the game thread at every idle poll, after the rest and before interrupts are
+// delivered. A host feeds key bytes, takes frames, blocks while paused, asks to quit, or throws
+// ExitProgram to stop the run (the replay driver's tick limit).
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual void on_idle_poll(Machine& m) = 0;
+};
+
+// What a host may do from on_idle_poll.
+class Machine {
+public:
+    void push_key_byte(std::uint8_t byte, std::uint8_t ch = 0);  // ch: layout character for a make
+    void request_quit();                 // the window was closed: the game's quit handler runs
+    FrameView frame() const;
+    std::int32_t ticks() const;          // BIOS ticks since boot, as clock() returns them
+    std::uint64_t now_us() const;
+};
+
+struct BootOptions {
+    std::int64_t start_time = 0;         // what time() answers at boot, in seconds
+    std::size_t heap_bytes = 400 * 1024; // conventional memory left for pc::alloc
+};
+
+// Resets the whole machine: video memory and DAC zero, text mode 3, vectors 8 and 9 the BIOS's,
+// BIOS data area zero, empty type-ahead ring, interrupts enabled, rand seed 1, empty text screen.
+// host may be null (no input, no frames). The clock must outlive the run.
+void boot(Host* host, Clock& clock, const BootOptions& opt = {});
+// A virtual-clock machine with no host, for tests.
+void boot_for_test(std::int64_t start_time = 0);
+Machine& machine();
+
+// ---- the program's end -----------------------------------------------------------------------
+struct ExitProgram {
+    int status;  // as the process reports it: 0 to 255 (exit(-1) reports 255)
+};
+[[noreturn]] void exit(int status);
+// Run by the machine at an idle poll after Machine::request_quit(); it must not return (it ends
+// the program through a way out). Without one, the machine ends the program with status 1.
+void set_quit_handler(void (*handler)());
+
+// ---- video: BIOS int 10h and video memory ---------------------------------------------------------
+std::uint8_t* vram();                        // kVideoBytes bytes at A000:0000
+void bios_set_mode(std::uint8_t mode);       // 0x13 clears video memory; 3 is the text screen
+std::uint16_t bios_get_mode();               // AH columns (40 in 13h, 80 in mode 3), AL mode
+bool graphics_mode();
+
+// ---- ports ----------------------------------------------------------------------------------------
+void outportb(std::uint16_t port, std::uint8_t value);
+std::uint8_t inportb(std::uint16_t port);
+const std::uint8_t* dac();                   // 768 levels, for hosts and tests
+
+// ---- interrupts -------------------------------------------------------------------------------------
+using isr_t = void (*)();
+isr_t getvect(int vector);
+void setvect(int vector, isr_t handler);
+void disable();
+void enable();
+// The BIOS's own handlers, as installed at boot (vector 8 counts ticks, vector 9 fills the ring).
+isr_t bios_isr08();
+isr_t bios_isr09();
+
+// A far pointer to a 16-bit word of low memory (0000:0000 to 0000:04FF, the vectors and the BIOS
+// data area). Outside that range a read gives 0 and a write is dropped.
+struct far_word {
+    std::uint16_t seg;
+    std::uint16_t off;
+    std::uint16_t get() const;
+    void set(std::uint16_t v) const;
+};
+
+// ---- time -------------------------------------------------------------------------------------------
+std::int32_t clock();                        // BIOS ticks since boot (idle poll)
+std::int64_t time();                         // seconds, from BootOptions::start_time (idle poll)
+void sleep(unsigned seconds);
+void delay(unsigned milliseconds);
+void wait_retrace();                         // until the start of the next vertical retrace
+
+// ---- console keys (the BIOS type-ahead ring) ---------------------------------------------------
+int getch();                                 // waits; the character byte (0 for extended keys, then the scan)
+int kbhit();                                 // nonzero when a key code is waiting
+int bioskey(int cmd);                        // 0: take (waits), 1: peek (0 if none), 2: shift flags
+std::uint8_t shift_flags();
+
+// ---- random numbers: next = next * 1103515245 + 12345, result (next / 65536) mod 32768 ----------
+void srand(unsigned seed);
+int rand();
+
+// ---- the text screen ---------------------------------------------------------------------------
+void print(const char* bytes, std::size_t n);  // one write of code page 437 bytes
+int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+const std::string& text_screen();             // every byte written so far
+std::string cp437_to_utf8(const std::string& bytes);
+
+// ---- conventional memory -------------------------------------------------------------------------
+// A block from the program's heap; null when the heap cannot give it (BootOptions::heap_bytes).
+struct HeapFree { void operator()(std::uint8_t* p) const; };
+using HeapBlock = std::unique_ptr<std::uint8_t[], HeapFree>;
+HeapBlock alloc(std::size_t bytes);
+
+// ---- files, in binary mode, relative to the current directory ---------------------------------------
+class File {
+public:
+    File() = default;
+    static File open_read(const char* name);
+    static File open_write(const char* name);   // create or truncate
+    bool ok() const { return fp_ != nullptr; }
+    std::int32_t length();                       // -1 if unknown
+    bool seek(std::int32_t offset);              // from the start
+    std::size_t read(void* buf, std::size_t n);  // bytes actually read
+    std::size_t write(const void* buf, std::size_t n);
+    bool flush();                                // to the disk; false if that failed
+    bool close();                                // false if the last writes did not reach the disk
+    ~File();
+    File(File&& o) noexcept;
+    File& operator=(File&& o) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+private:
+    std::FILE* fp_ = nullptr;
+};
+bool rename_file(const char* from, const char* to);  // replaces `to` at once
+bool remove_file(const char* name);
+
+}  // namespace pc

@@ -1,0 +1,57 @@
+// Shared test support: a fresh emulated PC on the virtual clock, keys, ticks and a scratch folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <stdlib.h>
+
+#include "game/game.hpp"
+#include "pc/pc.hpp"
+
+namespace pwtest {
+
+// A fresh machine (virtual clock, no host) and every game subsystem at its program-start state.
+class MachineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::boot_for_test();
+        pw::reset_everything();
+    }
+};
+
+// Queue a make (press) or break (release) byte; it is delivered at the next poll point.
+inline void press(std::uint8_t scan, std::uint8_t ch = 0) { pc::machine().push_key_byte(scan, ch); }
+inline void release(std::uint8_t scan) { pc::machine().push_key_byte(static_cast<std::uint8_t>(scan | 0x80)); }
+inline void deliver() { (void)pc::clock(); }
+
+// Idle polls until the BIOS tick count has moved on by n ticks.
+inline void advance_ticks(std::int32_t n) {
+    const std::int32_t target = pc::clock() + n;
+    while (pc::clock() < target) {
+    }
+}
+
+// A scratch folder made current for the life of the object, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        old_ = std::filesystem::current_path();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "pipewell-test-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+        std::filesystem::current_path(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+private:
+    std::filesystem::path old_, path_;
+};
+
+}  // namespace pwtest
