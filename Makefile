@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize bench fuzz soak clean deps-run deps-test
+.PHONY: run test test-sanitize bench fuzz soak clean deps-run deps-test build-all
 
 deps-run:
 	@tools/setup-deps.sh run

@@ -9,6 +9,12 @@ int main();          // the program: start-up, games, shut-down; returns the exi
 sint game();
 
 // levels
+inline constexpr int kLevels = 12;
+extern const sint lsur[kLevels];   // the floor line at the start of the level
+extern const sint lwpp[kLevels];   // water pumped per landing
+extern const sint ldnl[kLevels];   // falling speed at the start of the level
+extern const sint lcol[kLevels];   // channel of the background ramp: 0 red, 1 green, 2 blue
+extern const char* const file[4];  // the background pictures, taken in turn
 void initlvl();
 void gamelvl();
 void dnvel(sint vel);
@@ -28,7 +34,12 @@ void endstart(const char* pcxname, sint col);
 
 extern const char credit_lines[2][35];
 
-void reset_game();      // the flow's own statics
+// Test hooks, null in the game: called, when set, after every frame of the game loop and at the
+// start of every game.
+extern void (*frame_hook)();
+extern void (*game_hook)();
+
+void reset_game();      // the flow's own statics: the hooks cleared
 void reset_dnvel();     // dnvel's speed back to 0
 void reset_drumtank();  // the tank counter's text and saved background cleared
 // Every subsystem's statics and globals to their values at program start.

@@ -2,9 +2,11 @@
 //
 // The game runs on one thread, as a DOS program did. Interrupts (timer ticks, keyboard bytes) are
 // delivered only at poll points: every call into this layer. Calls that wait or read the time
-// (clock, time, kbhit, bioskey, getch, sleep, delay, a read of the VGA status port) are "idle polls":
-// each lets the machine rest one fixed slice of emulated time first, which sets the speed of the
-// machine on every host. Port writes and enable() deliver pending interrupts without resting.
+// (clock, kbhit, bioskey, getch, sleep, delay, wait_retrace, a read of the VGA status port) are
+// "idle polls": each lets the machine rest one fixed slice of emulated time first, which sets the
+// speed of the machine on every host. time(), port writes, enable() and the other calls deliver
+// pending interrupts without resting. Nothing is delivered while interrupts are disabled or while
+// a handler runs.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +31,9 @@ inline constexpr std::uint16_t kDacWriteIndex = 0x3C8;
 inline constexpr std::uint16_t kDacData = 0x3C9;
 inline constexpr std::uint16_t kKbdDataPort = 0x60;
 
-// Emulated microseconds of the first tick boundary after t (tick n starts at n*65536/1193182 s).
+// Tick n is due at n*65536/1193182 s of emulated time since boot.
+// tick_start_us(n): the first whole microsecond at which tick n is due (rounded up).
+// ticks_at_us(us): how many ticks are due by then (ticks_at_us(tick_start_us(n)) == n).
 std::uint64_t tick_start_us(std::uint64_t tick);
 std::uint64_t ticks_at_us(std::uint64_t us);
 
@@ -81,14 +85,15 @@ public:
     virtual void on_idle_poll(Machine& m) = 0;
 };
 
-// What a host may do from on_idle_poll.
+// What a host may do from on_idle_poll (and tests, on the game thread).
 class Machine {
 public:
+    // Queues one scan code byte; delivered at the next poll point (vector 9 once per byte).
     void push_key_byte(std::uint8_t byte, std::uint8_t ch = 0);  // ch: layout character for a make
     void request_quit();                 // the window was closed: the game's quit handler runs
-    FrameView frame() const;
+    FrameView frame() const;             // valid until the next call into the machine
     std::int32_t ticks() const;          // BIOS ticks since boot, as clock() returns them
-    std::uint64_t now_us() const;
+    std::uint64_t now_us() const;        // emulated microseconds since boot
 };
 
 struct BootOptions {
@@ -96,8 +101,10 @@ struct BootOptions {
     std::size_t heap_bytes = 400 * 1024; // conventional memory left for pc::alloc
 };
 
-// Resets the whole machine: video memory and DAC zero, text mode 3, vectors 8 and 9 the BIOS's,
-// BIOS data area zero, empty type-ahead ring, interrupts enabled, rand seed 1, empty text screen.
+// Resets the whole machine: video memory and DAC zero, text mode 3, vectors 8 and 9 the BIOS's
+// (all others null), BIOS data area as after power-on (tick count 0, no shift keys, empty
+// type-ahead ring), no pending keys or ticks, interrupts enabled, rand seed 1, empty text screen,
+// heap empty, no quit handler and no quit request.
 // host may be null (no input, no frames). The clock must outlive the run.
 void boot(Host* host, Clock& clock, const BootOptions& opt = {});
 // A virtual-clock machine with no host, for tests.
@@ -115,11 +122,15 @@ void set_quit_handler(void (*handler)());
 
 // ---- video: BIOS int 10h and video memory ---------------------------------------------------------
 std::uint8_t* vram();                        // kVideoBytes bytes at A000:0000
-void bios_set_mode(std::uint8_t mode);       // 0x13 clears video memory; 3 is the text screen
+// 0x13 clears video memory and shows it; 3 is the text screen (video memory is kept). Other
+// modes are not supported by this adapter and change nothing (bios_get_mode tells).
+void bios_set_mode(std::uint8_t mode);
 std::uint16_t bios_get_mode();               // AH columns (40 in 13h, 80 in mode 3), AL mode
 bool graphics_mode();
 
 // ---- ports ----------------------------------------------------------------------------------------
+// 0x3C8 write index, 0x3C7 read index, 0x3C9 R G B (6 bits) with auto-increment after B,
+// 0x60 the latched keyboard byte, 0x3DA bit 3 in vertical retrace (an idle poll).
 void outportb(std::uint16_t port, std::uint8_t value);
 std::uint8_t inportb(std::uint16_t port);
 const std::uint8_t* dac();                   // 768 levels, for hosts and tests
@@ -145,7 +156,7 @@ struct far_word {
 
 // ---- time -------------------------------------------------------------------------------------------
 std::int32_t clock();                        // BIOS ticks since boot (idle poll)
-std::int64_t time();                         // seconds, from BootOptions::start_time (idle poll)
+std::int64_t time();                         // seconds, from BootOptions::start_time
 void sleep(unsigned seconds);
 void delay(unsigned milliseconds);
 void wait_retrace();                         // until the start of the next vertical retrace
@@ -168,7 +179,13 @@ std::string cp437_to_utf8(const std::string& bytes);
 
 // ---- conventional memory -------------------------------------------------------------------------
 // A block from the program's heap; null when the heap cannot give it (BootOptions::heap_bytes).
-struct HeapFree { void operator()(std::uint8_t* p) const; };
+// The deleter carries the block's size and the boot it came from: a block that outlives a new
+// boot is still freed, but no longer counts against the new heap.
+struct HeapFree {
+    std::size_t bytes = 0;
+    std::uint32_t boot = 0;
+    void operator()(std::uint8_t* p) const;
+};
 using HeapBlock = std::unique_ptr<std::uint8_t[], HeapFree>;
 HeapBlock alloc(std::size_t bytes);
 
@@ -192,6 +209,7 @@ public:
     File& operator=(const File&) = delete;
 private:
     std::FILE* fp_ = nullptr;
+    bool write_failed_ = false;  // a short write since open: close() and flush() report it
 };
 bool rename_file(const char* from, const char* to);  // replaces `to` at once
 bool remove_file(const char* name);

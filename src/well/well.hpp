@@ -33,6 +33,11 @@ void wtspread(sint xx, sint yy, sint diff);
 void scoredp(sint op);
 void hiscoredp(sint op);
 
+// The tank step of the final fill (defined beside drumtank in src/game): the same as drumtank,
+// except that an amount of exactly 100 is water and takes its step; only a level's start resets
+// the tank counter, through drumtank(100).
+sint drumtank_water(sint wt);
+
 // statics of the mechanics back to their values at program start (newblnum 2, latches 0, ...)
 void reset_well();
 

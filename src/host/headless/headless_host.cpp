@@ -1,0 +1,62 @@
+#include "host/headless/headless_host.hpp"
+
+#include <utility>
+
+#include "host/frame.hpp"
+#include "host/png_writer.hpp"
+
+namespace host {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::int64_t max_ticks)
+    : events_(std::move(events)), max_ticks_(max_ticks) {}
+
+void HeadlessHost::on_idle_poll(pc::Machine& m) {
+    const std::int64_t now = m.ticks();
+    if (now > max_ticks_) {
+        hit_limit_ = true;
+        throw pc::ExitProgram{kTickLimitStatus};
+    }
+    while (next_ < events_.size() && events_[next_].tick <= now) fire(events_[next_++], m);
+}
+
+void HeadlessHost::fire(const ScriptEvent& e, pc::Machine& m) {
+    switch (e.kind) {
+    case ScriptEvent::Kind::make: {
+        const KeyBytes b = make_bytes(e.key);
+        for (std::uint8_t i = 0; i < b.n; ++i) m.push_key_byte(b.bytes[i], i + 1 == b.n ? e.ch : 0);
+        break;
+    }
+    case ScriptEvent::Kind::release: {
+        const KeyBytes b = break_bytes(e.key);
+        for (std::uint8_t i = 0; i < b.n; ++i) m.push_key_byte(b.bytes[i]);
+        break;
+    }
+    case ScriptEvent::Kind::shot: {
+        Frame frame;
+        frame.take(m.frame());
+        std::string why;
+        if (!write_frame_png(e.file, frame, &why)) failed_shots_.push_back(e.file + ": " + why);
+        break;
+    }
+    case ScriptEvent::Kind::quit:
+        m.request_quit();
+        break;
+    }
+}
+
+RunResult run_headless(HeadlessHost& host, int (*program)(), std::int64_t start_time) {
+    pc::BootOptions boot;
+    boot.start_time = start_time;
+    pc::boot(&host, host.clock(), boot);
+    RunResult r;
+    try {
+        r.status = program();
+    } catch (const pc::ExitProgram& e) {
+        r.status = e.status;
+    }
+    if (host.hit_tick_limit()) r.status = kTickLimitStatus;
+    r.text = pc::text_screen();
+    return r;
+}
+
+}  // namespace host

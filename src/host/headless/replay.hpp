@@ -1,0 +1,15 @@
+// pipewell-replay: the game without a window, driven by a script, on the virtual clock.
+//
+//   pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] SCRIPT
+//
+// Exit status: the program's own; 124 when it ran past N ticks; 2 for bad options, a bad script,
+// a DIR that cannot be entered or a capture that could not be written.
+#pragma once
+
+namespace host {
+
+inline constexpr int kUsageStatus = 2;
+
+int replay_main(int argc, char** argv, int (*program)());
+
+}  // namespace host

@@ -1,0 +1,20 @@
+// Screen pictures as indexed PNG files (colour type 3): the palette indices as they are, the DAC
+// as the palette. The window's screenshots and the replay's captures are the same files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/frame.hpp"
+
+namespace host {
+
+// width x height indices, row by row, and 768 6-bit DAC levels. False with a reason in *why when
+// the file could not be written whole.
+bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                       const std::uint8_t* dac768, std::string* why);
+
+// The 320 x 200 screen of a frame.
+bool write_frame_png(const std::string& path, const Frame& frame, std::string* why);
+
+}  // namespace host

@@ -1,0 +1,75 @@
+#include "host/sdl/keyboard.hpp"
+
+#include <array>
+#include <string>
+
+#include "host/keymap.hpp"
+#include "pc/pc.hpp"
+
+namespace host {
+
+// The key table is indexed by USB HID usages; SDL's scan codes are those same numbers.
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_0 == 39 && SDL_SCANCODE_RETURN == usb::kReturn);
+static_assert(SDL_SCANCODE_F12 == usb::kF12 && SDL_SCANCODE_PRINTSCREEN == usb::kPrintScreen);
+static_assert(SDL_SCANCODE_KP_ENTER == usb::kKeypadEnter && SDL_SCANCODE_NONUSBACKSLASH == 100);
+static_assert(SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_LSHIFT == usb::kLeftShift && SDL_SCANCODE_RGUI == 231);
+
+namespace {
+
+// Code page 437 for the Latin-1 characters a European layout types; 0 where the PC has none.
+std::array<std::uint8_t, 256> latin1_to_cp437() {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const std::string u = pc::cp437_to_utf8(std::string(1, static_cast<char>(b)));
+        // Latin-1 code points above 0x7F are two bytes of UTF-8: 110xxxxx 10xxxxxx.
+        if (u.size() != 2) continue;
+        const unsigned c0 = static_cast<unsigned char>(u[0]);
+        const unsigned c1 = static_cast<unsigned char>(u[1]);
+        const unsigned cp = ((c0 & 0x1Fu) << 6) | (c1 & 0x3Fu);
+        if ((c0 & 0xE0u) == 0xC0u && cp <= 0xFF && t[cp] == 0) t[cp] = static_cast<std::uint8_t>(b);
+    }
+    return t;
+}
+
+void append(const KeyBytes& b, std::uint8_t ch, std::vector<KeyByte>& out) {
+    for (std::uint8_t i = 0; i < b.n; ++i) out.push_back({b.bytes[i], i + 1 == b.n ? ch : std::uint8_t{0}});
+}
+
+}  // namespace
+
+std::uint8_t layout_char(SDL_Keycode key, std::uint16_t mod) {
+    if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return 0;
+    const bool shift = (mod & KMOD_SHIFT) != 0;
+    const bool caps = (mod & KMOD_CAPS) != 0;
+    if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(shift != caps ? key - 'a' + 'A' : key);
+    if (key >= 0x20 && key <= 0x7E) return static_cast<std::uint8_t>(shift ? us_shifted(static_cast<char>(key)) : key);
+    if (key >= 0xA0 && key <= 0xFF) {
+        static const std::array<std::uint8_t, 256> cp437 = latin1_to_cp437();
+        const auto small = static_cast<std::size_t>(key);
+        // Latin-1 keeps its capitals 0x20 below the small letters, but for the division sign and ÿ.
+        const bool has_capital = key >= 0xE0 && key != 0xF7 && key != 0xFF;
+        if (has_capital && shift != caps && cp437[small - 0x20] != 0) return cp437[small - 0x20];
+        return cp437[small];  // a capital the PC lacks gives the small letter
+    }
+    return 0;
+}
+
+void Keyboard::key_down(SDL_Scancode sc, SDL_Keycode key, std::uint16_t mod, std::vector<KeyByte>& out) {
+    const auto code = set1_from_usb(sc);
+    if (!code || sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+    held_.set(static_cast<std::size_t>(sc));
+    append(make_bytes(*code), layout_char(key, mod), out);
+}
+
+void Keyboard::key_up(SDL_Scancode sc, std::vector<KeyByte>& out) {
+    if (sc < 0 || sc >= SDL_NUM_SCANCODES || !held_.test(static_cast<std::size_t>(sc))) return;
+    held_.reset(static_cast<std::size_t>(sc));
+    if (const auto code = set1_from_usb(sc)) append(break_bytes(*code), 0, out);
+}
+
+void Keyboard::release_all(std::vector<KeyByte>& out) {
+    for (std::size_t sc = 0; sc < held_.size(); ++sc)
+        if (held_.test(sc)) key_up(static_cast<SDL_Scancode>(sc), out);
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// The window's keyboard as a PC keyboard: SDL key events in, scan code set 1 bytes out.
+#pragma once
+
+#include <SDL.h>
+
+#include <bitset>
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+// One byte as the keyboard controller receives it, and for the last byte of a make the character
+// the user's layout gives (0: the BIOS picks the key code, as it does for Enter or the arrows).
+struct KeyByte {
+    std::uint8_t byte = 0;
+    std::uint8_t ch = 0;
+    friend bool operator==(const KeyByte&, const KeyByte&) = default;
+};
+
+// The character byte (code page 437) for a printable key of the user's layout with these
+// modifiers; 0 for keys the BIOS knows better and for Ctrl or Alt combinations.
+std::uint8_t layout_char(SDL_Keycode key, std::uint16_t mod);
+
+class Keyboard {
+public:
+    // A key went down (or repeats while held, as the keyboard's typematic repeat sends it again).
+    void key_down(SDL_Scancode sc, SDL_Keycode key, std::uint16_t mod, std::vector<KeyByte>& out);
+    // A key went up: its break code, if the game saw it go down.
+    void key_up(SDL_Scancode sc, std::vector<KeyByte>& out);
+    // The window lost the keyboard: every key still held goes up, so none sticks.
+    void release_all(std::vector<KeyByte>& out);
+
+private:
+    std::bitset<SDL_NUM_SCANCODES> held_;
+};
+
+}  // namespace host

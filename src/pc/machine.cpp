@@ -1,0 +1,192 @@
+// Boot, the poll points and the delivery of interrupts.
+#include <algorithm>
+
+#include "pc/state.hpp"
+
+namespace pc {
+namespace detail {
+
+State& st() {
+    static State s;
+    return s;
+}
+
+std::uint64_t now_rel() {
+    State& s = st();
+    const std::uint64_t now = s.clock->now_us();
+    return now > s.boot_us ? now - s.boot_us : 0;
+}
+
+namespace {
+
+// A handler runs with interrupts off and the in-handler flag set, as the processor would have it;
+// the flag keeps the handler's own poll points from delivering nested interrupts.
+class HandlerScope {
+public:
+    HandlerScope() : saved_(st().interrupts) {
+        st().interrupts = false;
+        st().in_handler = true;
+    }
+    ~HandlerScope() {
+        st().in_handler = false;
+        st().interrupts = saved_;
+    }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+private:
+    bool saved_;
+};
+
+void run_vector(int v) {
+    const isr_t handler = st().vectors[static_cast<std::size_t>(v)];
+    HandlerScope scope;
+    if (handler != nullptr) handler();
+}
+
+void handle_quit() {
+    State& s = st();
+    if (s.in_handler || !s.quit_requested.exchange(false)) return;
+    if (s.quit_handler != nullptr) s.quit_handler();
+    // A quit handler must end the program; one that comes back ends it here.
+    throw ExitProgram{1};
+}
+
+}  // namespace
+
+void deliver() {
+    State& s = st();
+    while (s.interrupts && !s.in_handler) {
+        if (s.ticks_delivered < ticks_at_us(now_rel())) {
+            ++s.ticks_delivered;
+            run_vector(8);
+            continue;
+        }
+        std::pair<std::uint8_t, std::uint8_t> key;
+        {
+            std::lock_guard<std::mutex> lock(s.key_mutex);
+            if (s.pending_keys.empty()) return;
+            key = s.pending_keys.front();
+            s.pending_keys.pop_front();
+        }
+        s.port60 = key.first;
+        s.port60_ch = key.second;
+        run_vector(9);
+    }
+}
+
+void idle_poll() {
+    State& s = st();
+    s.clock->rest(kPollSliceUs);
+    if (s.host != nullptr) s.host->on_idle_poll(machine());
+    handle_quit();
+    deliver();
+}
+
+std::uint8_t low_byte(std::uint32_t linear) {
+    return linear < kLowBytes ? st().low[linear] : 0;
+}
+
+void set_low_byte(std::uint32_t linear, std::uint8_t v) {
+    if (linear < kLowBytes) st().low[linear] = v;
+}
+
+std::uint16_t low_word(std::uint32_t linear) {
+    if (linear + 1 >= kLowBytes) return 0;
+    return static_cast<std::uint16_t>(st().low[linear] | (st().low[linear + 1] << 8));
+}
+
+void set_low_word(std::uint32_t linear, std::uint16_t v) {
+    if (linear + 1 >= kLowBytes) return;
+    st().low[linear] = static_cast<std::uint8_t>(v & 0xFF);
+    st().low[linear + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+}  // namespace detail
+
+using detail::st;
+
+void boot(Host* host, Clock& clock, const BootOptions& opt) {
+    detail::State& s = st();
+    s.host = host;
+    s.clock = &clock;
+    s.opt = opt;
+    s.boot_us = clock.now_us();
+
+    s.vram.fill(0);
+    s.mode = 3;
+    s.dac.fill(0);
+    s.dac_write_index = s.dac_write_comp = 0;
+    s.dac_read_index = s.dac_read_comp = 0;
+
+    s.vectors.fill(nullptr);
+    s.vectors[8] = bios_isr08();
+    s.vectors[9] = bios_isr09();
+    s.low.fill(0);
+    detail::set_low_word(detail::kBdaKbdHead, detail::kRingFirst);
+    detail::set_low_word(detail::kBdaKbdTail, detail::kRingFirst);
+    detail::set_low_word(detail::kBdaKbdStart, detail::kRingFirst);
+    detail::set_low_word(detail::kBdaKbdStop, detail::kRingEnd);
+    detail::set_low_byte(detail::kBdaVideoMode, 3);
+    detail::set_low_word(detail::kBdaColumns, 80);
+    s.interrupts = true;
+    s.in_handler = false;
+    s.ticks_delivered = 0;
+    s.boot_tick_count = 0;
+
+    {
+        std::lock_guard<std::mutex> lock(s.key_mutex);
+        s.pending_keys.clear();
+    }
+    s.port60 = 0;
+    s.port60_ch = 0;
+    s.key_prefix = false;
+    s.quit_requested = false;
+    s.quit_handler = nullptr;
+
+    s.getch_pending = -1;
+    s.rand_next = 1;
+    s.text.clear();
+    s.heap_used = 0;
+    ++s.boot_count;
+}
+
+void boot_for_test(std::int64_t start_time) {
+    detail::State& s = st();
+    auto fresh = std::make_unique<VirtualClock>();
+    BootOptions opt;
+    opt.start_time = start_time;
+    boot(nullptr, *fresh, opt);
+    s.test_clock = std::move(fresh);
+}
+
+Machine& machine() {
+    static Machine m;
+    return m;
+}
+
+void Machine::push_key_byte(std::uint8_t byte, std::uint8_t ch) {
+    detail::State& s = st();
+    std::lock_guard<std::mutex> lock(s.key_mutex);
+    s.pending_keys.emplace_back(byte, ch);
+}
+
+void Machine::request_quit() { st().quit_requested = true; }
+
+FrameView Machine::frame() const {
+    const detail::State& s = st();
+    return FrameView{s.vram.data(), s.dac.data(), s.mode == 0x13};
+}
+
+std::int32_t Machine::ticks() const {
+    const std::uint32_t count = detail::low_word(detail::kBdaTickCount) |
+                                (static_cast<std::uint32_t>(detail::low_word(detail::kBdaTickCount + 2)) << 16);
+    return static_cast<std::int32_t>(count - st().boot_tick_count);
+}
+
+std::uint64_t Machine::now_us() const { return detail::now_rel(); }
+
+void exit(int status) { throw ExitProgram{status & 0xFF}; }
+
+void set_quit_handler(void (*handler)()) { st().quit_handler = handler; }
+
+}  // namespace pc

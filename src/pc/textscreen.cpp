@@ -1,0 +1,79 @@
+// The text screen: everything the program prints, kept as code page 437 bytes.
+#include <array>
+#include <cstdarg>
+#include <vector>
+
+#include "pc/state.hpp"
+
+namespace pc {
+
+namespace {
+
+// Code page 437 as the PC's character generator draws it. Byte 0 shows as a blank.
+constexpr std::array<const char*, 256> kCp437 = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+};
+
+// The console acts on these instead of drawing them.
+bool is_console_control(unsigned char c) {
+    return c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D;
+}
+
+}  // namespace
+
+void print(const char* bytes, std::size_t n) {
+    detail::deliver();
+    if (bytes != nullptr && n != 0) detail::st().text.append(bytes, n);
+}
+
+int printf(const char* fmt, ...) {
+    if (fmt == nullptr) return -1;
+    std::va_list args;
+    va_start(args, fmt);
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, args);
+    va_end(args);
+    if (n < 0) {
+        va_end(again);
+        return n;
+    }
+    std::vector<char> buf(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), fmt, again);
+    va_end(again);
+    print(buf.data(), static_cast<std::size_t>(n));
+    return n;
+}
+
+const std::string& text_screen() { return detail::st().text; }
+
+std::string cp437_to_utf8(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto c = static_cast<unsigned char>(b);
+        if (is_console_control(c)) {
+            out.push_back(b);
+        } else {
+            out += kCp437[c];
+        }
+    }
+    return out;
+}
+
+}  // namespace pc

@@ -1,0 +1,32 @@
+// The video BIOS (int 10h, functions 00h and 0Fh) and video memory at A000.
+#include "pc/state.hpp"
+
+namespace pc {
+
+std::uint8_t* vram() { return detail::st().vram.data(); }
+
+bool graphics_mode() { return detail::st().mode == 0x13; }
+
+void bios_set_mode(std::uint8_t mode) {
+    detail::State& s = detail::st();
+    if (mode == 0x13) {
+        s.vram.fill(0);
+        s.mode = 0x13;
+        detail::set_low_byte(detail::kBdaVideoMode, 0x13);
+        detail::set_low_word(detail::kBdaColumns, 40);
+    } else if (mode == 3) {
+        s.mode = 3;
+        detail::set_low_byte(detail::kBdaVideoMode, 3);
+        detail::set_low_word(detail::kBdaColumns, 80);
+    }
+    detail::deliver();
+}
+
+std::uint16_t bios_get_mode() {
+    detail::deliver();
+    const detail::State& s = detail::st();
+    const std::uint16_t columns = s.mode == 0x13 ? 40 : 80;
+    return static_cast<std::uint16_t>((columns << 8) | s.mode);
+}
+
+}  // namespace pc
