@@ -97,8 +97,9 @@ void tankscore() {
 
     const sint f = static_cast<sint>((tank - 1) * 10);
     const sint w = wppl;
-    char ftext[7];
-    char wtext[6];
+    // Room to spare: the values that occur fit the panel's 7 cells, and no format may be cut short.
+    char ftext[16];
+    char wtext[16];
     std::snprintf(ftext, sizeof ftext, "F=%d", static_cast<int>(f));
     std::snprintf(wtext, sizeof wtext, "W=%d", static_cast<int>(w));
     _outtextxy(142, 68, ftext, 255);
@@ -109,7 +110,7 @@ void tankscore() {
     std::memset(back, 0, sizeof back);
     const slong step = static_cast<slong>(wppl) * 10;
     slong s = static_cast<slong>(tank - 1) * step;
-    char stext[8];
+    char stext[16];
     std::snprintf(stext, sizeof stext, "%07ld", static_cast<long>(s));
     _savetextxy(142, 95, stext, 255, back);
     _savetextxy(142, 95, stext, 255, back);

@@ -33,4 +33,9 @@ sint record_width(const uchar* rec);
 sint record_height(const uchar* rec);
 void set_record_size(uchar* rec, sint w, sint h);
 
+// Debug builds stop at a shape that leaves the 320 by 200 screen or has its corners out of order
+// (no caller of the game draws one); release builds clip it at video memory without a word. The
+// tests of the clipping switch the stop off. Returns the previous setting.
+bool set_offscreen_check(bool on);
+
 }  // namespace pw

@@ -106,7 +106,7 @@ std::vector<pw::_scr> read_scores() {
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::vector<pw::_scr> out;
     if (bytes.size() != pw::kScoreFileBytes) return out;
-    for (std::size_t i = 0; i < 10; ++i) out.push_back(pw::decode_scr(&bytes[12 + 32 * i]));
+    for (std::size_t i = 0; i < 10; ++i) out.push_back(pw::decode_scr(&bytes[16 + 32 * i]));
     return out;
 }
 

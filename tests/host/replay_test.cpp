@@ -1,0 +1,119 @@
+// The pipewell-replay program from the outside: refused scripts and options, and two runs of one
+// script giving the same bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_support.hpp"
+#include "support/fixture.hpp"
+
+namespace {
+
+using hosttest::fs::path;
+using hosttest::run;
+using hosttest::sh_quote;
+
+std::string replay_cmd(const std::string& args) { return sh_quote(PW_REPLAY) + " " + args; }
+
+TEST(ReplayProgram, RefusesABadScriptLineBeforeRunning) {
+    pwtest::TempDir dir;
+    const struct {
+        const char* line;
+        int number;
+    } cases[] = {
+        {"at 1 hop", 3},
+        {"at  press enter", 3},
+        {"at 1 tap capslock", 3},
+        {"at 1 shot", 3},
+        {"at 1 type \x01", 3},
+        {"wait 20", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        // The capture before the bad line must not be taken: nothing runs.
+        hosttest::write_file(dir.path() / "bad.txt", std::string("at 0 shot early.png\n# note\n") + c.line + "\n");
+        const hosttest::Run r = run(replay_cmd("bad.txt"), dir.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("bad.txt:" + std::to_string(c.number) + ": ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(hosttest::fs::exists(dir.path() / "early.png"));
+    }
+}
+
+TEST(ReplayProgram, BadOptionsGiveTheUsage) {
+    pwtest::TempDir dir;
+    hosttest::write_file(dir.path() / "ok.txt", "at 0 quit\n");
+    for (const char* args : {"", "--dir", "--time", "--time x ok.txt", "--time -5 ok.txt", "--max-ticks 1e3 ok.txt",
+                             "--speed 2 ok.txt", "-v ok.txt", "ok.txt ok.txt", "--dir= ok.txt"}) {
+        SCOPED_TRACE(args);
+        const hosttest::Run r = run(replay_cmd(args), dir.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage: pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] SCRIPT"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(ReplayProgram, AMissingScriptOrFolderIsReported) {
+    pwtest::TempDir dir;
+    hosttest::write_file(dir.path() / "ok.txt", "at 0 quit\n");
+    hosttest::Run r = run(replay_cmd("nowhere.txt"), dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read nowhere.txt"), std::string::npos) << r.err;
+    r = run(replay_cmd("--dir no-such-folder ok.txt"), dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot enter no-such-folder"), std::string::npos) << r.err;
+}
+
+// The data files of the build, when the build has made them.
+bool copy_run_files(const path& to) {
+    bool any = false;
+    std::error_code ec;
+    for (const auto& e : hosttest::fs::directory_iterator(PW_RUN_DIR, ec)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".vor" || ext == ".bmp" || ext == ".pcc" || ext == ".dax")) {
+            hosttest::fs::copy_file(e.path(), to / e.path().filename());
+            any = true;
+        }
+    }
+    return any && hosttest::fs::exists(to / "screen.dax");
+}
+
+TEST(ReplayProgram, TheSameScriptGivesTheSameBytes) {
+    pwtest::TempDir scratch;
+    const path a = scratch.path() / "a", b = scratch.path() / "b";
+    hosttest::fs::create_directories(a);
+    hosttest::fs::create_directories(b);
+    if (!copy_run_files(a) || !copy_run_files(b)) GTEST_SKIP() << "no data files in " << PW_RUN_DIR;
+    // The title, the first key, a few moves and turns in the well, then the window closed.
+    const std::string script =
+        "at 30 shot s1.png\n"
+        "at 60 tap enter\n"
+        "at 120 tap space\n"
+        "at 200 shot s2.png\n"
+        "at 220 press left\n"
+        "at 240 release left\n"
+        "at 250 tap up\n"
+        "at 300 press down\n"
+        "at 330 release down\n"
+        "at 400 shot s3.png\n"
+        "at 700 shot s4.png\n"
+        "at 720 quit\n";
+    hosttest::write_file(scratch.path() / "game.txt", script);
+    const std::string args = "--time 1234567 --max-ticks 20000 " + sh_quote((scratch.path() / "game.txt").string());
+    const hosttest::Run ra = run(replay_cmd("--dir " + sh_quote(a.string()) + " " + args), scratch.path());
+    const hosttest::Run rb = run(replay_cmd("--dir " + sh_quote(b.string()) + " " + args), scratch.path());
+    EXPECT_EQ(ra.status, rb.status);
+    EXPECT_NE(ra.status, 124) << "the run did not end: " << ra.err;
+    EXPECT_EQ(ra.out, rb.out);
+    EXPECT_EQ(ra.err, rb.err);
+    for (const char* shot : {"s1.png", "s2.png", "s3.png", "s4.png"}) {
+        SCOPED_TRACE(shot);
+        ASSERT_TRUE(hosttest::fs::exists(a / shot));
+        EXPECT_EQ(hosttest::slurp(a / shot), hosttest::slurp(b / shot));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Emulated time: ticks, the standard clock, time(), sleep, delay and the vertical retrace.
+#include "pc_support.hpp"
+
+namespace {
+
+using pctest::PcTest;
+__extension__ typedef unsigned __int128 u128;
+
+class PcTime : public PcTest {};
+
+TEST_F(PcTime, TickBoundaries) {
+    // Tick n falls at n * 65536 / 1193182 s; computed here in exact integer microseconds.
+    for (std::uint64_t n : {0ull, 1ull, 2ull, 18ull, 19ull, 1193182ull, 123456789ull, 10000000000ull}) {
+        const u128 exact_num = static_cast<u128>(n) * 65536u * 1000000u;
+        const std::uint64_t start = static_cast<std::uint64_t>((exact_num + 1193181u) / 1193182u);
+        EXPECT_EQ(pc::tick_start_us(n), start) << n;
+        EXPECT_EQ(pc::ticks_at_us(start), n) << n;
+        if (start > 0) {
+            EXPECT_EQ(pc::ticks_at_us(start - 1), n - 1) << n;
+        }
+    }
+    EXPECT_EQ(pc::tick_start_us(1), 54926u);
+}
+
+TEST_F(PcTime, ClockRunsAtTheTimerRate) {
+    pc::sleep(100);
+    // 100 s * 1193182 / 65536 = 1820.65 ticks.
+    EXPECT_EQ(pc::clock(), 1820);
+    pc::sleep(900);
+    EXPECT_EQ(pc::clock(), 18206);  // 18206.5 after 1000 s
+}
+
+TEST_F(PcTime, IdlePollsEachRestOneSlice) {
+    struct Case {
+        const char* name;
+        void (*poll)();
+    };
+    const Case cases[] = {
+        {"clock", [] { (void)pc::clock(); }},
+        {"kbhit", [] { (void)pc::kbhit(); }},
+        {"bioskey 1", [] { (void)pc::bioskey(1); }},
+        {"bioskey 2", [] { (void)pc::bioskey(2); }},
+        {"status port", [] { (void)pc::inportb(pc::kVgaStatusPort); }},
+    };
+    for (const Case& c : cases) {
+        boot();
+        c.poll();
+        EXPECT_EQ(pc::machine().now_us(), pc::kPollSliceUs) << c.name;
+    }
+    const Case busy[] = {
+        {"time", [] { (void)pc::time(); }},
+        {"outportb", [] { pc::outportb(pc::kDacData, 1); }},
+        {"enable", [] { pc::enable(); }},
+        {"rand", [] { (void)pc::rand(); }},
+    };
+    for (const Case& c : busy) {
+        boot();
+        c.poll();
+        EXPECT_EQ(pc::machine().now_us(), 0u) << c.name;
+    }
+}
+
+TEST_F(PcTime, TimeCountsSecondsFromTheStartTime) {
+    boot(pc::BootOptions{1'700'000'000, 400 * 1024});
+    EXPECT_EQ(pc::time(), 1'700'000'000);
+    pass_us(999'999);
+    EXPECT_EQ(pc::time(), 1'700'000'000);
+    pass_us(1);
+    EXPECT_EQ(pc::time(), 1'700'000'001);
+    pc::sleep(5);
+    EXPECT_EQ(pc::time(), 1'700'000'006);
+}
+
+TEST_F(PcTime, BootForTestStartsAFreshClock) {
+    pc::boot_for_test(42);
+    EXPECT_EQ(pc::time(), 42);
+    pc::sleep(3);
+    EXPECT_EQ(pc::time(), 45);
+    pc::boot_for_test(42);
+    EXPECT_EQ(pc::time(), 42);
+    EXPECT_EQ(pc::machine().now_us(), 0u);
+    EXPECT_EQ(pc::clock(), 0);
+}
+
+TEST_F(PcTime, SleepAndDelayLastTheirAmount) {
+    struct Case {
+        unsigned ms;
+        bool seconds;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {100, false}, {1234, false}, {0, true}, {1, true}, {3, true}};
+    for (const Case& c : cases) {
+        const std::uint64_t before = pc::machine().now_us();
+        if (c.seconds) {
+            pc::sleep(c.ms);
+        } else {
+            pc::delay(c.ms);
+        }
+        const std::uint64_t want = std::uint64_t{c.ms} * (c.seconds ? 1'000'000 : 1'000);
+        EXPECT_EQ(pc::machine().now_us() - before, want) << c.ms << (c.seconds ? " s" : " ms");
+    }
+}
+
+TEST_F(PcTime, SleepDeliversTicksAndKeysOnTheWay) {
+    int seen = 0;
+    static int* counter;
+    counter = &seen;
+    static pc::isr_t old;
+    old = pc::getvect(8);
+    pc::setvect(8, [] {
+        if (pc::machine().ticks() == 5) pc::machine().push_key_byte(0x1E);
+        ++*counter;
+        old();
+    });
+    pc::sleep(1);
+    EXPECT_EQ(seen, 18);
+    EXPECT_EQ(pc::bioskey(1), 0x1E61);
+}
+
+TEST_F(PcTime, RetraceComesSeventyTimesASecond) {
+    int starts = 0;
+    int active_polls = 0;
+    bool was = true;  // the first period's retrace is on at boot
+    while (pc::machine().now_us() < 10'000'000) {
+        const bool now = (pc::inportb(pc::kVgaStatusPort) & 0x08) != 0;
+        if (now && !was) ++starts;
+        if (now) ++active_polls;
+        was = now;
+    }
+    EXPECT_EQ(starts, 700);
+    // About one millisecond of retrace in each period: four slices of 250 us.
+    EXPECT_NEAR(active_polls, 700 * 4, 700);
+}
+
+TEST_F(PcTime, WaitRetraceWaitsForTheNextPeriod) {
+    for (int i = 1; i <= 64; ++i) {
+        pc::wait_retrace();
+        const std::uint64_t start = (static_cast<std::uint64_t>(i) * 1'000'000 + 69) / 70;
+        EXPECT_GE(pc::machine().now_us(), start) << i;
+        EXPECT_LT(pc::machine().now_us(), start + pc::kPollSliceUs) << i;
+        EXPECT_NE(pc::inportb(pc::kVgaStatusPort) & 0x08, 0) << i;
+    }
+    // Sixty-four fade steps: about 0.91 s.
+    EXPECT_NEAR(static_cast<double>(pc::machine().now_us()), 64e6 / 70, 2 * pc::kPollSliceUs);
+}
+
+TEST(PcRealClock, StandsStillWhilePaused) {
+    pc::RealClock c;
+    const std::uint64_t a = c.now_us();
+    c.pause();
+    const std::uint64_t b = c.now_us();
+    EXPECT_GE(b, a);
+    EXPECT_EQ(c.now_us(), b);
+    c.rest(0);
+    EXPECT_EQ(c.now_us(), b);
+    c.pause();  // a second pause changes nothing
+    c.resume();
+    EXPECT_GE(c.now_us(), b);
+    c.resume();
+    EXPECT_GE(c.now_us(), b);
+}
+
+}  // namespace
