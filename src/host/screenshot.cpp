@@ -10,9 +10,9 @@ std::optional<std::filesystem::path> next_screenshot_path(const std::filesystem:
         std::snprintf(name, sizeof name, "pipewell-%04d.png", n);
         std::filesystem::path p = dir / name;
         std::error_code ec;
-        // A dangling link or an unreadable entry still holds the name: never write through it.
+        // A dangling link or an entry that cannot be looked at still holds the name.
         const auto st = std::filesystem::symlink_status(p, ec);
-        if (!ec && st.type() == std::filesystem::file_type::not_found) return p;
+        if (st.type() == std::filesystem::file_type::not_found) return p;
     }
     return std::nullopt;
 }

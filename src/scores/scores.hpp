@@ -15,6 +15,12 @@ inline constexpr std::size_t kScrBytes = 32;
 inline constexpr std::size_t kScoreFileBytes = 336;
 extern const uchar prefix[12];
 
+// The table file, the file a new table is written to before it replaces the old one, and where
+// a file that is not ours is kept before the default table takes its place.
+inline constexpr const char* kScoreFile = "score.dat";
+inline constexpr const char* kScoreTemp = "score.tmp";
+inline constexpr const char* kScoreBad = "score.bad";
+
 // score file
 void initscrsv();
 void defaultscore();
@@ -23,6 +29,7 @@ void readtable(_scr* scrorder);     // the table read of the high-score screen
 // field-by-field codec of one record, little-endian
 void encode_scr(const _scr& r, uchar out[kScrBytes]);
 _scr decode_scr(const uchar in[kScrBytes]);
+_scr default_scr();                 // nine blanks, 10000 points, level 0
 
 // high-score screen
 void save();

@@ -1,5 +1,8 @@
 // After every rise of the water: does it leak, has the stack reached the bottom, is any pipe end
 // still open?
+#include <algorithm>
+#include <cstring>
+
 #include "gfx/primitives.hpp"
 #include "gfx/resources.hpp"
 #include "platform/interval.hpp"
@@ -20,6 +23,26 @@ bool listed(int list, uchar code) {
 bool hollow(uchar code) { return code == kEmpty || code == kMarker; }
 
 constexpr sint kStartColumnLimit = 37;  // a start column topped at this row or above is full
+
+// A spill frame over a tall stack can reach above the top of the screen, and a frame is as wide
+// and high as its file says: only the part of it on the screen is drawn.
+void draw_on_screen(sint left, sint top, const uchar (&frame)[kWaterFrameBytes]) {
+    const int w = record_width(frame), h = record_height(frame);
+    const int x0 = std::max<int>(0, left), y0 = std::max<int>(0, top);
+    const int x1 = std::min<int>(320, left + w), y1 = std::min<int>(200, top + h);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 == left && y0 == top && x1 == left + w && y1 == top + h) {
+        _putimage(left, top, frame, kOpTransparent);
+        return;
+    }
+    uchar part[kWaterFrameBytes] = {};
+    const int pw = x1 - x0, ph = y1 - y0;
+    set_record_size(part, static_cast<sint>(pw), static_cast<sint>(ph));
+    for (int r = 0; r < ph; ++r) {
+        std::memcpy(part + 4 + r * pw, frame + 4 + (y0 - top + r) * w + (x0 - left), static_cast<std::size_t>(pw));
+    }
+    _putimage(static_cast<sint>(x0), static_cast<sint>(y0), part, kOpTransparent);
+}
 
 }  // namespace
 
@@ -97,7 +120,7 @@ void wtspread(sint xx, sint yy, sint diff) {
         while (_clchk(31, 1) == 0) {
         }
         // A frame that was not read whole, or whose header claims more than it holds, is skipped.
-        if (record_fits(wts, got, kWaterFrameBytes)) _putimage(left, top, wts, kOpTransparent);
+        if (record_fits(wts, got, kWaterFrameBytes)) draw_on_screen(left, top, wts);
     }
 }
 

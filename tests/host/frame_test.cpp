@@ -9,7 +9,7 @@
 namespace {
 
 TEST(Dac, SixBitLevelsSpreadOverEightBits) {
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {31, 125}, {32, 130}, {47, 191}, {48, 195}, {63, 255}};
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {31, 125}, {32, 130}, {47, 190}, {48, 195}, {63, 255}};
     for (const auto& [in, out] : cases) EXPECT_EQ(host::dac_to_8bit(static_cast<std::uint8_t>(in)), out) << in;
     // A register holds six bits; what lies above them is not a colour.
     EXPECT_EQ(host::dac_to_8bit(0x40 | 63), 255);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/frame.hpp"
 #include "host/headless/headless_host.hpp"
 #include "host_support.hpp"
 #include "support/fixture.hpp"

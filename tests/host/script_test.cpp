@@ -123,7 +123,7 @@ TEST(Script, BadLinesAreReportedWithTheirNumbers) {
         {"at 5 shot .png", "must end in .png"},
         {"at 5 quit now", "unexpected 'now' after quit"},
         {"at 2147483647 tap a", "tap too late"},
-        {"at 2147483600 type a long line of text", "text too long"},
+        {"at 2147483630 type a long line of text", "text too long"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -151,7 +151,7 @@ TEST_F(Landing, AnEmptySideSatisfiesBothTestsOfThatSide) {
 }
 
 TEST_F(Landing, AHorizontalPipeWithNothingBesideItBecomesADeadCell) {
-    for (int k = 0; k < 7; ++k) column(k, {2});
+    for (int k = 0; k < 7; ++k) column(k, {pw::kMarker});
     land(0, 3);
     EXPECT_EQ(pw::board[4][1], pw::kMarker);
     EXPECT_EQ(pw::brdhigh[3], 2);

@@ -2,6 +2,7 @@
 // pipe ends and the full start column; and the spill that shows a leak.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "well_support.hpp"
@@ -25,6 +26,11 @@ protected:
         return pw::endconti();
     }
     bool unchanged() const { return snapshot() == before_; }
+    static bool same_row(int x1, int x2, int row, const std::vector<uchar>& before) {
+        for (int px = x1; px <= x2; ++px)
+            if (pixel(px, row) != before[static_cast<std::size_t>(row * 320 + px)]) return false;
+        return true;
+    }
 };
 
 TEST_F(Leak, WaterRisingOutOfAPipeTopLeaksOverItsColumn) {
@@ -87,7 +93,7 @@ TEST_F(Leak, ALeakWinsOverTheBottom) {
 TEST_F(Leak, NoOpenEndWinsTheLevelEvenWithTheStartColumnFull) {
     pw::surface = 185;
     column(6, {240, 240, 240, 240, 240, 240, 240, 240, 240});
-    column(1, {2, 14});  // a cross under a dead cell is open at its top
+    column(1, {2, 14});  // a tee open at its top, under a dead cell
     pw::board[2][2] = pw::kMarker;
     pw::brdhigh[1] = 3;
     EXPECT_EQ(scan(), 3);
@@ -127,23 +133,22 @@ TEST_F(Leak, TheSideOpeningsOfAColumnsTopPieceAreOpenEnds) {
         {"elbow right and bottom, a piece to its right", 6, 3, 0, 1},
         {"elbow right and bottom, a dead cell to its right", 6, 240, 0, 0},
         {"elbow bottom and left, empty left", 3, 0, 0, 0},
-        {"elbow bottom and left, a piece to its left", 3, 0, 5, 1},
+        {"elbow bottom and left, a piece to its left", 3, 0, 6, 1},
         {"horizontal, one side empty", 1, 3, 0, 0},
-        {"horizontal, both sides taken", 1, 3, 5, 1},
-        {"tee left, right and bottom, both sides taken", 13, 3, 5, 1},
-        {"tee left, right and bottom, right empty", 13, 0, 5, 0},
-        {"vertical: its top is open", 2, 3, 5, 0},
+        {"horizontal, both sides taken", 1, 3, 6, 1},
+        {"tee left, right and bottom, both sides taken", 13, 3, 6, 1},
+        {"tee left, right and bottom, right empty", 13, 0, 6, 0},
+        {"vertical: its top is open", 2, 3, 6, 0},
     };
     for (const EndCase& ec : cases) {
         SCOPED_TRACE(ec.what);
         reset_machine();
         for (int c = 0; c < 7; ++c) column(c, {pw::kMarker});
         column(2, {2, ec.code});
-        // Neighbours closed toward the open well: an elbow open bottom and left on the right
-        // (its left is column 2's piece), an elbow open top... no: right and bottom on the left.
+        // The neighbours put beside it open only toward column 2 (an elbow bottom and left on
+        // the right, right and bottom on the left), so they are no open ends themselves.
         if (ec.right_code) column(3, {pw::kMarker, ec.right_code});
         if (ec.left_code) column(1, {pw::kMarker, ec.left_code});
-        // Those neighbours' own far sides face dead cells beyond: keep them closed there.
         EXPECT_EQ(pw::endconti(), ec.verdict);
     }
 }
@@ -165,6 +170,39 @@ TEST_F(Leak, AFullColumnHasTheOpenWellAboveIt) {
     EXPECT_EQ(scan(), 3);
     EXPECT_TRUE(spill_at(87, 185 - 163 - 18, before_));
     static_assert(sizeof pw::board == 81, "the board stays nine by nine");
+}
+
+TEST_F(Leak, ASpillAboveTheTopOfTheScreenIsCutAtTheTop) {
+    pw::surface = 185;
+    column(0, {2, 2, 2, 2, 2, 2, 2, 2, 2});
+    pw::wthighy = 179;  // high in row 9: the frames start 12 rows above the screen
+    EXPECT_EQ(scan(), 3);
+    EXPECT_TRUE(spill_at(87, 185 - 179 - 18, before_));
+}
+
+TEST_F(Leak, ASpillFrameWiderThanTheScreenIsDrawnOnlyOnTheScreen) {
+    // Frames of 360 by 4 pixels: a size that fits the record but not the screen.
+    std::vector<uchar> bytes(32, 0);
+    for (int k = 0; k < 18; ++k) {
+        std::vector<uchar> rec(1444, static_cast<uchar>(90 + k));
+        rec[0] = 360 & 0xFF;
+        rec[1] = 360 >> 8;
+        rec[2] = 4;
+        rec[3] = 0;
+        bytes.insert(bytes.end(), rec.begin(), rec.end());
+    }
+    std::ofstream("water.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    column(0, {2, 2, 11});
+    column(1, {pw::kMarker, pw::kMarker});
+    pw::wthighy = 43;
+    EXPECT_EQ(scan(), 3);
+    const int top = 170 - 43 - 18;
+    for (int row = top; row < top + 4; ++row) {
+        EXPECT_TRUE(area_is(100, row, 319, row, 90 + 17)) << row;
+        EXPECT_TRUE(same_row(0, 99, row, before_)) << row;  // nothing wrapped round
+    }
+    EXPECT_TRUE(same_row(0, 319, top + 4, before_));
 }
 
 TEST_F(Leak, CellsOutsideTheBoardOpenNowhere) {
@@ -201,7 +239,9 @@ TEST_F(Leak, AShortOrLyingSpillRecordIsNotDrawn) {
     // Frame 4 claims 100 x 100 in 1444 bytes: everything but its own pixels is drawn.
     for (int py = 0; py < 30; ++py)
         for (int px = 0; px < 40; ++px)
-            if ((px + py) % 18 == 4) ASSERT_EQ(pixel(127 + px, 133 + py), before_[static_cast<std::size_t>((133 + py) * 320 + 127 + px)]);
+            if ((px + py) % 18 == 4) {
+                ASSERT_EQ(pixel(127 + px, 133 + py), before_[static_cast<std::size_t>((133 + py) * 320 + 127 + px)]);
+            }
 }
 
 TEST_F(Leak, AMissingSpillBankEndsTheProgram) {

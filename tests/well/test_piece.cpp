@@ -94,7 +94,9 @@ TEST_F(Piece, SidewaysMovesFollowTheKeysTheBoundsAndTheRoomBeside) {
         EXPECT_EQ(pw::x, mc.to);
         EXPECT_EQ(pw::y, mc.top);
         EXPECT_TRUE(tile_at(5, 100 + 20 * mc.to, mc.top));
-        if (mc.to != mc.from) EXPECT_TRUE(area_is(100 + 20 * mc.from, mc.top, 119 + 20 * mc.from, mc.top + 17, kWellColour));
+        if (mc.to != mc.from) {
+            EXPECT_TRUE(area_is(100 + 20 * mc.from, mc.top, 119 + 20 * mc.from, mc.top + 17, kWellColour));
+        }
     }
 }
 

@@ -21,6 +21,11 @@
 
 namespace welltest {
 
+using pw::schar;
+using pw::sint;
+using pw::slong;
+using pw::uchar;
+
 // The shapes of the pieces as the catalogue gives them, kept apart from the game's own tables.
 enum : unsigned { L = 1, R = 2, B = 4, T = 8 };
 inline constexpr unsigned kShape[16] = {L | R, B | T, B | L, L | T, T | R, R | B, B | L, L | T,

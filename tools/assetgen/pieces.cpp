@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "palette.hpp"
+#include "shade.hpp"
 
 namespace ag {
 namespace {
@@ -21,7 +22,6 @@ int open_sides(int kind) {
     return s;
 }
 
-enum class Metal { kSteel, kCopper, kBrass };
 enum class Shape { kRound, kSquare };
 
 struct Look {
@@ -40,35 +40,8 @@ Look look_of(int kind) {
     return {Metal::kCopper, Shape::kRound, false, true};
 }
 
-std::uint8_t metal(Metal m, int i) {
-    switch (m) {
-        case Metal::kCopper: return pal::copper(i);
-        case Metal::kBrass: return pal::brass(i);
-        default: return pal::steel(i);
-    }
-}
-
 constexpr double kWall = 4.3;   // wall thickness in pixels around the channel
 constexpr double kHalf = 3.0;   // half the channel's width
-constexpr double kLightX = -0.45, kLightY = -0.65, kLightZ = 0.62;
-
-// Light on a point of a tube whose outward direction across the tube is (nx, ny) at fraction s of
-// its radius from the axis (0 on the axis, 1 at the outline), lit from the upper left.
-double tube_light(double nx, double ny, double s) {
-    s = std::clamp(s, 0.0, 0.985);
-    const double z = std::sqrt(1.0 - s * s);
-    const double x = nx * s, y = ny * s;
-    const double ll = std::sqrt(kLightX * kLightX + kLightY * kLightY + kLightZ * kLightZ);
-    const double lx = kLightX / ll, ly = kLightY / ll, lz = kLightZ / ll;
-    const double d = std::max(0.0, x * lx + y * ly + z * lz);
-    const double hx = lx, hy = ly, hz = lz + 1.0;
-    const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    const double spec = std::pow(std::max(0.0, (x * hx + y * hy + z * hz) / hl), 30.0);
-    return 0.10 + 0.70 * d + 0.55 * spec;
-}
-
-int tone(double v) { return std::clamp(static_cast<int>(std::lround(v * 14.0)) + 1, 1, 15); }
-
 }  // namespace
 
 bool in_channel(int kind, int x, int y) {

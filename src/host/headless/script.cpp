@@ -107,7 +107,7 @@ private:
                 return std::string("cannot type character ") + hex + " (only 0x20 to 0x7E)";
             }
         }
-        if (tick_ + 2 * static_cast<std::int64_t>(rest.size()) > kMaxScriptTick) return "text too long for its tick";
+        if (tick_ + 2 * static_cast<std::int64_t>(rest.size()) - 1 > kMaxScriptTick) return "text too long: its last release falls past the last tick";
         const ScanCode shift = *set1_from_usb(usb::kLeftShift);
         std::int64_t t = tick_;
         for (char c : rest) {

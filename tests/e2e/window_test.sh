@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Starts the real pipewell in a virtual X server, plays it with real key events (a key at the
+# intermission, moves, turns and drops, then Escape held in play), and checks that it ends with
+# the farewell banner on its standard output and status 1, the Escape way out.
+#
+# Also measures and prints: the time from start to the title screen, and the CPU the process
+# takes (percent of one core over 5 s) while it waits at the intermission and while a level plays.
+#
+#   window_test.sh PIPEWELL RUN_DIR        exit 0 passed, 1 failed, 77 skipped
+set -u
+export LC_ALL=C.UTF-8
+prog=$1
+run_dir=$2
+
+for tool in xvfb-run xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+if [ -z "${PW_E2E_INNER:-}" ]; then
+  export PW_E2E_INNER=1
+  exec xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$0" "$@"
+fi
+
+work=$(mktemp -d /tmp/pipewell-e2e-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp "$run_dir"/*.vor "$run_dir"/*.bmp "$run_dir"/*.pcc "$run_dir"/*.dax "$work"/ || exit 1
+cd "$work" || exit 1
+
+hz=$(getconf CLK_TCK)
+now() { date +%s.%N; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Percent of one core the process takes over the next 5 seconds.
+cpu_5s() {
+  local a b
+  a=$(cpu_ticks "$1") || return 1
+  sleep 5
+  b=$(cpu_ticks "$1") || return 1
+  awk -v a="$a" -v b="$b" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * (b - a) / (hz * 5) }'
+}
+# A checksum of what the window shows, and whether it is all black.
+grab() { import -silent -window "$1" rgb:- 2>/dev/null | md5sum | cut -c1-12; }
+lit() { import -silent -window "$1" gray:- 2>/dev/null | tr -d '\000' | head -c 1 | wc -c; }
+
+fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+t0=$(now)
+"$prog" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+pid=$!
+
+wid=""
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window appeared"
+t_window=$(now)
+xdotool windowfocus "$wid" 2>/dev/null
+
+# The title: the first picture that is not all black, then the same picture twice in a row.
+t_first=""
+t_title=""
+last=""
+for _ in $(seq 1 200); do
+  if [ "$(lit "$wid")" != 0 ]; then
+    [ -z "$t_first" ] && t_first=$(now)
+    cur=$(grab "$wid")
+    if [ "$cur" = "$last" ]; then t_title=$(now); break; fi
+    last=$cur
+  fi
+  sleep 0.05
+done
+[ -n "$t_title" ] || fail "the title screen never settled"
+
+# The intermission is up about 4 s after the start (title 2 s and more, then two fades).
+sleep 4
+kill -0 "$pid" 2>/dev/null || fail "the program ended by itself"
+cpu_wait=$(cpu_5s "$pid") || fail "the program ended while waiting"
+
+xdotool key --delay 100 Return
+# The level opening: four fades, a second of picture, the starting water, a second of number.
+sleep 7
+cpu_play_a=$(cpu_ticks "$pid"); tp_a=$(now)
+for k in Left Left Up Down; do xdotool key --delay 80 "$k"; sleep 0.4; done
+sleep 1
+for k in Right Up Up Down; do xdotool key --delay 80 "$k"; sleep 0.4; done
+sleep 0.4
+cpu_play_b=$(cpu_ticks "$pid"); tp_b=$(now)
+cpu_play=$(awk -v a="$cpu_play_a" -v b="$cpu_play_b" -v hz="$hz" -v s="$tp_a" -v e="$tp_b" \
+  'BEGIN { printf "%.1f", 100 * (b - a) / (hz * (e - s)) }')
+kill -0 "$pid" 2>/dev/null || fail "the program ended during play"
+
+# Escape held in play: the game ends, and the first fade of the high-score screen leaves.
+xdotool keydown Escape
+sleep 1
+xdotool keyup Escape
+status=""
+for _ in $(seq 1 100); do
+  if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; break; fi
+  sleep 0.1
+done
+[ -n "$status" ] || fail "the program did not end after Escape"
+
+awk -v t0="$t0" -v w="$t_window" -v f="$t_first" -v t="$t_title" 'BEGIN {
+  printf "pipewell e2e: window after %.2f s, title first shown %.2f s and settled %.2f s after start\n", w - t0, f - t0, t - t0 }'
+echo "pipewell e2e: CPU ${cpu_wait}% of one core waiting at the intermission, ${cpu_play}% while a level plays"
+
+[ "$status" = 1 ] || fail "status $status, not 1"
+newlines=$(head -c 56 "$work/stdout.txt" | tr -cd '\n' | wc -c)
+[ "$newlines" = 56 ] || fail "the banner does not start with 56 newlines"
+lines=$(tail -c +57 "$work/stdout.txt" | wc -l)
+[ "$lines" = 10 ] || fail "the banner has $lines lines, not 10"
+while IFS= read -r line; do
+  n=$(printf '%s' "$line" | wc -m)
+  [ "$n" = 80 ] || fail "a banner line of $n characters: '$line'"
+done < <(tail -c +57 "$work/stdout.txt")
+echo "pipewell e2e: passed (status $status, banner of 10 lines)"
+exit 0
