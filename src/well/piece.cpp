@@ -46,13 +46,13 @@ void blselect() {
     dn = 0;
 }
 
-sint down(sint step) {
+sint down(sint chk) {
     if (!held(kKeyDown)) dnchk = 1;
     if (dnchk != 0 && held(kKeyDown)) {
         dnchk = 0;
         dn = 1;
     }
-    if (step == 0) return 0;
+    if (chk == 0) return 0;
 
     const sint px = piece_left();
     _copyimage(px, y, static_cast<sint>(px + kCellW - 1), static_cast<sint>(y + kCellH - 1), px, static_cast<sint>(y + 1));
@@ -91,8 +91,8 @@ sint down(sint step) {
     return 0;
 }
 
-void dir(sint allowed) {
-    if (allowed == 0) return;
+void dir(sint chk) {
+    if (chk == 0) return;
     const sint px = piece_left();
     const sint bottom = static_cast<sint>(y + kCellH - 1);
     // The piece passes over a neighbour only with a free pixel row under its bottom edge.

@@ -34,14 +34,14 @@ Span band_span(uchar code) {
 
 }  // namespace
 
-void wtline(sint x1, sint x2, sint yy, sint op) {
+void wtline(sint x1, sint x2, sint y, sint op) {
     // Every call seeds the generator with the second, so the water's colours and the next piece
     // both follow from the time the line was drawn.
     pc::srand(static_cast<unsigned>(pc::time()));
     if (op == 1) {
-        water_row(x1, x2, yy);
+        water_row(x1, x2, y);
     } else if (op == 0) {
-        for (sint i = 189; i >= yy; --i) {
+        for (sint i = 189; i >= y; --i) {
             _copyimage(kWellLeft, static_cast<sint>(i - 17), kWellRight, i, kWellLeft, static_cast<sint>(i - 18));
             water_row(kWellLeft, kWellRight, i);
             if (i % 2 != 0) (void)drumtank(60);

@@ -14,6 +14,7 @@
 #include "gfx/primitives.hpp"
 #include "pc/pc.hpp"
 #include "platform/multikey.hpp"
+#include "platform/timer.hpp"
 #include "scores/scores.hpp"
 #include "support/fixture.hpp"
 #include "well/board.hpp"
@@ -86,6 +87,31 @@ protected:
         scores_up = up;
     }
 
+    // Plays for a leak: every piece goes to the lowest column whose bottom cell is a dead one, so
+    // the pipes of the bottom row stay open until the water reaches their tops.
+    void leak_bot(pc::Machine& m) {
+        const bool playing = pw::end == 0 && pw::sys == 1 && counts.frames > frames_at_level;
+        if (!playing || pw::dn != 0) {
+            if (left_held) m.push_key_byte(static_cast<std::uint8_t>(pw::kKeyLeft | 0x80));
+            left_held = false;
+            return;
+        }
+        int target = -1;
+        for (int c = 0; c < 6; ++c) {
+            if (pw::board[c + 1][0] == pw::kMarker && (target < 0 || pw::brdhigh[c] < pw::brdhigh[target])) target = c;
+        }
+        if (target < 0) target = 6;
+        if (pw::x > target && pw::y < 60) {
+            if (!left_held) m.push_key_byte(pw::kKeyLeft);
+            left_held = true;
+        } else {
+            if (left_held) m.push_key_byte(static_cast<std::uint8_t>(pw::kKeyLeft | 0x80));
+            left_held = false;
+            if (keys.empty()) key(pw::kKeyDown);
+        }
+    }
+    bool left_held = false;
+
     struct Key { std::uint8_t byte, ch; int wait; };
     pwtest::TempDir dir;
     pc::VirtualClock clock;
@@ -135,7 +161,7 @@ TEST_F(Flow, CompletingTheLastLevelEndsTheProgramAfterTheScores) {
     // The bot takes the well to level 11 with its floor one pixel above the bottom: the first
     // landing completes the last level.
     bool set = false, dropped = false;
-    step = [&](pc::Machine& m) {
+    step = [&](pc::Machine&) {
         if (!set && number_up()) {
             pw::level = 11;
             pw::surface = 189;
@@ -217,5 +243,39 @@ TEST_F(Flow, EscapeHeldAsTheScoresOfALostGameCloseShowsThemOnlyOnce) {
     EXPECT_EQ(scores_shown, 1);
     EXPECT_NE(pc::text_screen().find(std::string(56, '\n')), std::string::npos);
 }
+
+// Every data file missing in turn: the program plays on until it needs the file, then leaves
+// with the handlers removed, text mode, the message naming the file, the banner and status 1.
+class MissingFile : public Flow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MissingFile, EndsTheProgramWhenItIsNeeded) {
+    const std::string name = GetParam();
+    std::filesystem::remove(dir.path() / name);
+    step = [&](pc::Machine& m) {
+        leak_bot(m);
+        if (pw::end == 1 && keys.empty()) key(0x1E, 'a', 2);
+    };
+    const int status = pwtest::run_program();
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(pc::graphics_mode());
+    EXPECT_FALSE(pw::keyboard_installed());
+    EXPECT_FALSE(pw::timer_installed());
+    EXPECT_EQ(pc::getvect(8), pc::bios_isr08());
+    EXPECT_EQ(pc::getvect(9), pc::bios_isr09());
+    const std::string& text = pc::text_screen();
+    const std::string message = "There is not " + name + " . . .\n";
+    ASSERT_EQ(text.rfind(message, 0), 0u) << pc::cp437_to_utf8(text);
+    EXPECT_EQ(text.find(std::string(56, '\n')), message.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDataFile, MissingFile,
+                         ::testing::Values("screen.dax", "font.bmp", "item.bmp", "out.pcc", "init_2.vor",
+                                           "scrback4.vor", "vorn2.vor", "scrback1.vor", "screen.vor",
+                                           "number.bmp", "water.bmp", "end.bmp", "sco_back.vor", "score.vor"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& c : n) if (c == '.') c = '_';
+                             return n;
+                         });
 
 }  // namespace

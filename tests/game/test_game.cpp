@@ -224,8 +224,11 @@ TEST_F(WithData, InitlvlShowsTheNumberOneSecondThenPaintsItsAreaWithTheWellColou
         EXPECT_EQ(pw::board[0][r], pw::kWall);
         EXPECT_EQ(pw::board[8][r], pw::kWall);
         for (int c = 1; c <= 7; ++c) {
-            if (r == 0) EXPECT_TRUE(pw::board[c][0] == 2 || pw::board[c][0] == pw::kMarker);
-            else EXPECT_EQ(pw::board[c][r], 0);
+            if (r == 0) {
+                EXPECT_TRUE(pw::board[c][0] == 2 || pw::board[c][0] == pw::kMarker);
+            } else {
+                EXPECT_EQ(pw::board[c][r], 0);
+            }
         }
     }
 }
@@ -258,7 +261,9 @@ TEST_F(WithData, BonusOfLevelZeroAfterTheBottomIsReached) {
     ASSERT_EQ(steps.size(), 9u);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].score, 1000 + 300 * static_cast<long>(i + 1));
-        if (i > 0) EXPECT_EQ(steps[i].tick, steps[i - 1].tick + 1);
+        if (i > 0) {
+            EXPECT_EQ(steps[i].tick, steps[i - 1].tick + 1);
+        }
     }
     EXPECT_EQ(pw::score, 3700);
 }
@@ -370,6 +375,8 @@ TEST_F(EndOfLevel, GameOverFramesStandInTwoRowsThreeTicksApart) {
     };
     const std::int32_t start = pc::clock();
     pw::gameend();
+    // The last frame is drawn after the last poll of the animation.
+    if (seen[5] < 0 && pixel(xs[5], ys[5]) == 55) seen[5] = pc::machine().ticks();
     EXPECT_EQ(seen[0], start);
     for (int k = 1; k < 6; ++k) EXPECT_EQ(seen[k], seen[0] + 3 * k) << k;
     for (int k = 0; k < 6; ++k) {

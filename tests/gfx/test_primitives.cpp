@@ -187,7 +187,15 @@ TEST_P(WildShapes, FillsOnlyWhatLiesInVideoMemory) {
 TEST_P(WildShapes, DrawsOnlyWhatLiesInVideoMemory) {
     const Shape s = GetParam();
     const long long w = s.x2 - s.x1 + 1, h = s.y2 - s.y1 + 1;
-    if (w < 1 || h < 1) GTEST_SKIP() << "no record has that shape";
+    if (w < 1 || h < 1) {  // no record has that shape, and none claiming it is drawn
+        pattern();
+        const Bytes before = snapshot();
+        std::vector<uchar> rec(64, 1);
+        set_record_size(rec.data(), static_cast<sint>(w), static_cast<sint>(h));
+        _putimage(s.x1, s.y1, rec.data(), kOpCopy, rec.size());
+        EXPECT_EQ(snapshot(), before);
+        return;
+    }
     std::vector<uchar> rec(static_cast<std::size_t>(4 + w * h));
     set_record_size(rec.data(), static_cast<sint>(w), static_cast<sint>(h));
     for (std::size_t i = 4; i < rec.size(); ++i) rec[i] = static_cast<uchar>(i * 3 + 1);
@@ -208,9 +216,14 @@ TEST_P(WildShapes, DrawsOnlyWhatLiesInVideoMemory) {
 TEST_P(WildShapes, CapturesVideoMemoryAndZeroBeyondIt) {
     const Shape s = GetParam();
     const long long w = s.x2 - s.x1 + 1, h = s.y2 - s.y1 + 1;
-    if (w < 1 || h < 1) GTEST_SKIP() << "no record has that shape";
     pattern();
     const Bytes before = snapshot();
+    if (w < 1 || h < 1) {  // no record has that shape: nothing is captured
+        std::vector<uchar> rec(64, 0xEE);
+        _getimage(s.x1, s.y1, s.x2, s.y2, rec.data(), rec.size());
+        EXPECT_EQ(rec, std::vector<uchar>(64, 0xEE));
+        return;
+    }
     std::vector<uchar> rec(static_cast<std::size_t>(4 + w * h), 0xEE);
     _getimage(s.x1, s.y1, s.x2, s.y2, rec.data(), rec.size());
     EXPECT_EQ(record_width(rec.data()), w);
@@ -227,7 +240,7 @@ TEST_P(WildShapes, CopiesOnlyBetweenBytesOfVideoMemory) {
     const Shape s = GetParam();
     const long long w = s.x2 - s.x1 + 1, h = s.y2 - s.y1 + 1;
     // Onto a far place that does not overlap the source, so every byte's answer is plain.
-    for (const auto [dx, dy] : {std::pair{400, 3}, std::pair{-700, -2}}) {
+    for (const auto& [dx, dy] : {std::pair{400, 3}, std::pair{-700, -2}}) {
         pattern();
         const Bytes before = snapshot();
         Bytes want = before;
@@ -249,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(Edges, WildShapes,
                                            Shape{300, 198, 339, 203},  // into the spare row and beyond
                                            Shape{0, 204, 319, 206},    // the end of video memory
                                            Shape{250, 204, 260, 204},  // across the last byte
+                                           Shape{255, 204, 260, 205},  // from the last byte on
+                                           Shape{-9, -1, 0, 1},        // a row ending on the first byte
                                            Shape{0, 205, 5, 300},      // wholly past it
                                            Shape{0, -300, 5, -1},      // wholly before it
                                            Shape{-700, 3, -650, 6},    // far to the left

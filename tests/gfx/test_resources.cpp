@@ -22,7 +22,7 @@ TEST_F(Resources, TheLastLevelPictureLiesPastSixtyFourKilobytes) {
     std::vector<uchar> pic(kNumberBytes, 0);
     const slong offset = kBankHeader + slong{11} * static_cast<slong>(kNumberBytes);
     EXPECT_EQ(offset, 71356);
-    EXPECT_EQ(_loadfile("number.bmp", pic.data(), offset, 1, static_cast<uint>(kNumberBytes)), kNumberBytes);
+    EXPECT_EQ(_loadfile("number.bmp", pic.data(), offset, 1, static_cast<pw::uint>(kNumberBytes)), kNumberBytes);
     EXPECT_EQ(pic[4], 12);
     EXPECT_TRUE(record_fits(pic.data(), kNumberBytes, kNumberBytes));
 }
@@ -93,6 +93,9 @@ class Load : public GfxTest {
 protected:
     void SetUp() override {
         GfxTest::SetUp();
+        write_files();
+    }
+    void write_files() {
         Bytes font(512, 0);
         for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<std::uint8_t>(i * 3);
         write("font.bmp", font);
@@ -137,7 +140,8 @@ TEST_F(Load, TilesTheFileDidNotHoldWholeAreNeverDrawn) {
 
 TEST_F(Load, EachMissingFileEndsTheStartUpNamingIt) {
     for (const char* name : {"font.bmp", "item.bmp", "out.pcc"}) {
-        SetUp();
+        pc::boot_for_test();
+        write_files();
         ASSERT_EQ(std::remove(name), 0);
         const auto status = gfxtest::exit_status([] { _load(); });
         ASSERT_TRUE(status.has_value()) << name;

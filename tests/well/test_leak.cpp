@@ -81,6 +81,25 @@ TEST_F(Leak, WaterReachingASideOpeningLeaksIntoTheEmptyCell) {
     }
 }
 
+TEST_F(Leak, WaterOverAPipeTopIsFoundBeforeWaterAtASideOpening) {
+    column(0, {2, 2, 11});                  // a tee whose right faces an empty cell in row 2
+    column(1, {pw::kMarker, pw::kMarker});
+    column(5, {2, 2});                      // a pipe whose top opens into row 2
+    pw::wthighy = 43;
+    EXPECT_EQ(scan(), 3);
+    EXPECT_TRUE(spill_at(20 * 5 + 87, 170 - 43 - 18, before_));
+}
+
+TEST_F(Leak, AnEmptyCellBetweenTwoOpeningsSpillsFromItsLeftNeighbour) {
+    column(1, {pw::kMarker, pw::kMarker, 6});  // open right and bottom: no opening toward column 0
+    column(2, {pw::kMarker, pw::kMarker, 1});
+    column(3, {pw::kMarker, pw::kMarker});
+    column(4, {pw::kMarker, pw::kMarker, 1});
+    pw::wthighy = 43;
+    EXPECT_EQ(scan(), 3);
+    EXPECT_TRUE(spill_at(140, 170 - 43 - 18, before_));
+}
+
 TEST_F(Leak, ALeakWinsOverTheBottom) {
     column(2, {2});
     pw::surface = 190;
@@ -139,6 +158,10 @@ TEST_F(Leak, TheSideOpeningsOfAColumnsTopPieceAreOpenEnds) {
         {"tee left, right and bottom, both sides taken", 13, 3, 6, 1},
         {"tee left, right and bottom, right empty", 13, 0, 6, 0},
         {"vertical: its top is open", 2, 3, 6, 0},
+        {"second-family elbow right and bottom, empty right", 10, 0, 6, 0},
+        {"second-family elbow right and bottom, a piece to its right", 10, 3, 0, 1},
+        {"second-family elbow bottom and left, empty left", 7, 3, 0, 0},
+        {"second-family elbow bottom and left, a piece to its left", 7, 0, 6, 1},
     };
     for (const EndCase& ec : cases) {
         SCOPED_TRACE(ec.what);

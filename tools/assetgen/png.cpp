@@ -18,7 +18,7 @@ struct FileCloser {
 
 }  // namespace
 
-void write_png(const std::string& path, const Canvas& c, const Palette& p, int scale) {
+void write_png(const std::string& path, const Canvas& c, const Palette& p, int sx, int sy) {
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
     if (!f) throw std::runtime_error("cannot write " + path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -28,11 +28,11 @@ void write_png(const std::string& path, const Canvas& c, const Palette& p, int s
         png_destroy_write_struct(&png, nullptr);
         throw std::runtime_error("libpng: no info struct");
     }
-    const int w = c.w() * scale, h = c.h() * scale;
+    const int w = c.w() * sx, h = c.h() * sy;
     std::vector<png_byte> rows(static_cast<std::size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Rgb e = p[c.get(x / scale, y / scale)];
+            const Rgb e = p[c.get(x / sx, y / sy)];
             png_byte* d = &rows[(static_cast<std::size_t>(y) * w + x) * 3];
             d[0] = level8(e.r);
             d[1] = level8(e.g);

@@ -36,7 +36,7 @@ bool Presenter::open(SDL_Window* window, std::string& why) {
         return false;
     }
     last_.blank();
-    upload(last_);
+    convert(last_);
     return true;
 }
 
@@ -51,11 +51,17 @@ bool Presenter::make_textures() {
 }
 
 void Presenter::reset_textures() {
-    if (make_textures()) upload(last_);
+    if (make_textures()) convert(last_);
 }
 
 void Presenter::upload(const Frame& frame) {
-    if (&frame != &last_) last_ = frame;
+    if (frame.graphics == last_.graphics && frame.pixels == last_.pixels && frame.dac == last_.dac) return;
+    last_ = frame;
+    convert(last_);
+}
+
+void Presenter::convert(const Frame& frame) {
+    dirty_ = true;
     if (!picture_) return;
     void* pixels = nullptr;
     int pitch = 0;
@@ -80,6 +86,14 @@ void Presenter::present() {
     SDL_Renderer* r = renderer_.get();
     int dw = 0, dh = 0;
     if (SDL_GetRendererOutputSize(r, &dw, &dh) != 0) return;
+    if (dw != drawn_w_ || dh != drawn_h_) dirty_ = true;
+    if (!dirty_) {
+        pace(false);
+        return;
+    }
+    dirty_ = false;
+    drawn_w_ = dw;
+    drawn_h_ = dh;
     const Placement p = place_picture(dw, dh);
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -97,18 +111,28 @@ void Presenter::present() {
         }
     }
     SDL_RenderPresent(r);
-    pace();
+    pace(true);
 }
 
-void Presenter::pace() {
+void Presenter::pace(bool presented) {
     using clock = std::chrono::steady_clock;
     const auto now = clock::now();
-    if (vsync_) {
-        if (probe_frames_ == 0) probe_start_ = now;
-        if (++probe_frames_ == kProbeFrames + 1 && now - probe_start_ < period_ * kProbeFrames / 2)
-            vsync_ = false;  // the driver said vsync but does not wait for it
-        if (vsync_) return;
+    if (vsync_ && presented) {
+        // Presents that come back much faster than the refresh: the driver said vsync but does not
+        // wait for it. Only presents that follow one another count.
+        if (!probed_) {
+            if (probe_frames_ == 0) probe_start_ = now;
+            if (++probe_frames_ > kProbeFrames) {
+                probed_ = true;
+                vsync_ = now - probe_start_ >= period_ * kProbeFrames / 2;
+            }
+        }
+        if (vsync_) {
+            deadline_ = now;
+            return;
+        }
     }
+    if (!presented) probe_frames_ = 0;
     if (deadline_ == clock::time_point{} || now - deadline_ > period_) deadline_ = now;  // fell behind
     deadline_ += period_;
     std::this_thread::sleep_until(deadline_);

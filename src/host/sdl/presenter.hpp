@@ -30,14 +30,18 @@ public:
     // A new frame to show from the next present on.
     void upload(const Frame& frame);
     // Draws the current frame and presents it, then waits out the refresh where vsync does not.
+    // A picture that has not changed since the last present is not drawn again; only waited for.
     void present();
+    // The window was resized, uncovered or moved: the next present draws in full.
+    void invalidate() { dirty_ = true; }
     // The renderer lost its textures (a device reset): make them again.
     void reset_textures();
 
 private:
     bool make_textures();
+    void convert(const Frame& frame);  // into the streaming texture
     SDL_Texture* scaled_texture(int factor);
-    void pace();
+    void pace(bool presented);
 
     SDL_Window* window_ = nullptr;
     RendererPtr renderer_;
@@ -47,7 +51,9 @@ private:
     bool targets_ = false;
     int max_texture_w_ = 4096;
     int max_texture_h_ = 4096;
-    Frame last_;          // kept for a device reset
+    Frame last_;          // kept for a device reset, and to see whether a frame changed
+    bool dirty_ = true;
+    int drawn_w_ = 0, drawn_h_ = 0;
 
     // Presents that come back much faster than the refresh mean there is no vsync after all.
     bool vsync_ = false;
@@ -55,6 +61,7 @@ private:
     std::chrono::steady_clock::time_point deadline_{};
     std::chrono::steady_clock::time_point probe_start_{};
     int probe_frames_ = 0;
+    bool probed_ = false;
 };
 
 }  // namespace host

@@ -194,12 +194,16 @@ private:
         case SDL_RENDER_DEVICE_RESET:
             presenter_.reset_textures();
             break;
+        case SDL_RENDER_TARGETS_RESET:
+            presenter_.invalidate();
+            break;
         default:
             break;
         }
     }
 
     void window_event(const SDL_WindowEvent& w) {
+        presenter_.invalidate();  // whatever happened to the window, draw it afresh
         switch (w.event) {
         case SDL_WINDOWEVENT_CLOSE: close(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;

@@ -1,0 +1,21 @@
+// The PCX decoder straight into video memory, opaque and transparent: nothing past the shown
+// screen may change.
+#include <cstdint>
+
+#include "fuzz_support.hpp"
+#include "gfx/pcx.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    pwfuzz::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    pwfuzz::fresh_machine();
+    pwfuzz::write_input("screen.vor", data, size);
+    pwfuzz::run([] { pw::pcx_to_screen("screen.vor", 0); });
+    pwfuzz::expect_spare_untouched();
+    pwfuzz::run([] { pw::pcx_to_screen("screen.vor", pw::kPcxTransparent); });
+    pwfuzz::expect_spare_untouched();
+    return 0;
+}

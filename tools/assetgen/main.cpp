@@ -1,0 +1,48 @@
+// assetgen OUTDIR [--preview DIR]: writes every data file of the game into OUTDIR and, on
+// request, PNG pictures of them into DIR. The same bytes on every run.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "assets.hpp"
+#include "preview.hpp"
+
+int main(int argc, char** argv) {
+    std::string out, preview;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--preview" && i + 1 < argc) preview = argv[++i];
+        else if (out.empty() && !a.empty() && a[0] != '-') out = a;
+        else {
+            std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR]\n");
+            return 2;
+        }
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR]\n");
+        return 2;
+    }
+    try {
+        std::filesystem::create_directories(out);
+        for (const ag::DataFile& f : ag::build_data_files()) {
+            const std::filesystem::path path = std::filesystem::path(out) / f.name;
+            std::ofstream o(path, std::ios::binary | std::ios::trunc);
+            o.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+            o.close();
+            if (!o) {
+                std::fprintf(stderr, "assetgen: cannot write %s\n", path.string().c_str());
+                return 1;
+            }
+        }
+        if (!preview.empty()) {
+            std::filesystem::create_directories(preview);
+            ag::write_previews(preview);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "assetgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for SECONDS from a corpus seeded with files made in code (and the
+# game's own data files, when a build has made them), then prints executions and findings.
+# usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]
+set -u
+build=${1:?usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]}
+secs=${2:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$build" && pwd) || exit 2
+fuzzdir=$build/fuzz
+work=$build/fuzz-work
+mkdir -p "$work"
+
+targets=$(ls "$fuzzdir"/fuzz_* 2>/dev/null | grep -v '\.' || true)
+if [ -z "$targets" ]; then
+  echo "run-fuzz: no fuzz targets in $fuzzdir (configure with -DPW_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++)"
+  exit 2
+fi
+
+rm -rf "$work/seeds"
+"$fuzzdir/pw_fuzz_seeds" "$work/seeds" || exit 2
+# The game's data files, as the asset tool draws them, make realistic seeds too.
+for run in "$build/run" "$root/build/run"; do
+  [ -d "$run" ] || continue
+  for f in "$run"/*.vor "$run"/*.pcc; do [ -f "$f" ] && cp "$f" "$work/seeds/fuzz_pcx_screen/" && cp "$f" "$work/seeds/fuzz_pcx_record/"; done
+  [ -f "$run/screen.dax" ] && cp "$run/screen.dax" "$work/seeds/fuzz_palette/"
+  for f in "$run"/*.bmp; do [ -f "$f" ] && cp "$f" "$work/seeds/fuzz_bank/"; done
+  break
+done
+
+pids=()
+for t in $targets; do
+  name=$(basename "$t")
+  corpus=$work/corpus/$name
+  findings=$work/findings/$name
+  mkdir -p "$corpus" "$findings"
+  cp -n "$work/seeds/$name"/* "$corpus"/ 2>/dev/null || true
+  # What an earlier run found is run again first, as part of the corpus; this run's findings
+  # start empty.
+  for f in "$findings"/*; do [ -f "$f" ] && cp "$f" "$corpus/regress-$(basename "$f")"; done
+  rm -rf "$findings" && mkdir -p "$findings"
+  ( cd "$work" && "$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$corpus" >"$work/$name.log" 2>&1 ) &
+  pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p"; done
+
+status=0
+printf '%-18s %12s %10s %8s\n' target executions corpus findings
+for t in $targets; do
+  name=$(basename "$t")
+  log=$work/$name.log
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  units=$(ls "$work/corpus/$name" | wc -l)
+  found=$(ls "$work/findings/$name" | wc -l)
+  printf '%-18s %12s %10s %8s\n' "$name" "${execs:-?}" "$units" "$found"
+  if [ "$found" != 0 ] || [ -z "$execs" ]; then
+    status=1
+    echo "  see $log and $work/findings/$name/"
+  fi
+done
+exit $status
