@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<pw::uchar> rec(s, 0);
             std::size_t got = 0;
             pwfuzz::run([&] {
-                got = pw::_loadfile("bank.bmp", rec.data(), pw::kBankHeader + i * static_cast<pw::slong>(s), 1,
+                got = pw::_loadfile(pwfuzz::path("bank.bmp").c_str(), rec.data(), pw::kBankHeader + i * static_cast<pw::slong>(s), 1,
                                     static_cast<pw::uint>(s));
             });
             if (got > s) __builtin_trap();
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pwfuzz::write_input("font.bmp", data, size);
     pwfuzz::write_input("item.bmp", data, size);
     pwfuzz::write_input("out.pcc", data, size);
-    pwfuzz::run([] { pw::_load(); });
+    pwfuzz::in_scratch([] { pwfuzz::run([] { pw::_load(); }); });
     for (int k = 0; k < 48; ++k) {
         const pw::uchar* tile = pw::block[k / 16][k % 16];
         const pw::sint w = pw::record_width(tile), h = pw::record_height(tile);

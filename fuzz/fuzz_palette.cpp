@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pwfuzz::fresh_machine();
     pw::reset_palette();
     pwfuzz::write_input("screen.dax", data, size);
-    pwfuzz::run([] { pw::_loaddax("screen.dax"); });
+    pwfuzz::run([] { pw::_loaddax(pwfuzz::path("screen.dax").c_str()); });
     // Whatever levels the file held, the registers keep six bits and the copy is whole.
     pw::_palette all[256];
     pw::_getpalettes(0, 255, all);

@@ -16,14 +16,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     pwfuzz::fresh_machine();
     pwfuzz::write_input("out.pcc", data, size);
-    for (const pw::sint op : {pw::kPcxRecordHeader, pw::kPcxRecordHeader | pw::kPcxTransparent}) {
+    // A record, and a record laid over what it held.
+    for (const int op : {1, 3}) {
         // Exactly the record's size on the heap, so that a byte past it is caught.
         std::vector<pw::uchar> rec(pw::kTileBytes, 0);
-        pwfuzz::run([&] { pw::_pcx2mem("out.pcc", rec.data(), op, rec.size()); });
+        pwfuzz::mark_spare();
+        pwfuzz::run([&] { pw::_pcx2mem(pwfuzz::path("out.pcc").c_str(), rec.data(), static_cast<pw::sint>(op), rec.size()); });
+        pwfuzz::expect_spare_untouched();
+        // Drawn wherever its header puts it, clipped at video memory.
         if (pw::record_fits(rec.data(), rec.size(), rec.size())) pw::_putimage(160, 55, rec.data(), pw::kOpCopy, rec.size());
         pw::_putimage(310, 195, rec.data(), pw::kOpTransparent, rec.size());
-        pwfuzz::expect_spare_untouched();
     }
-    pwfuzz::run([] { pw::_pcx2mem("out.pcc", pw::out, pw::kPcxRecordHeader, sizeof pw::out); });
+    pwfuzz::run([] { pw::_pcx2mem(pwfuzz::path("out.pcc").c_str(), pw::out, pw::kPcxRecordHeader, sizeof pw::out); });
     return 0;
 }

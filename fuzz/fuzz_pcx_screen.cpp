@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     pwfuzz::fresh_machine();
     pwfuzz::write_input("screen.vor", data, size);
-    pwfuzz::run([] { pw::pcx_to_screen("screen.vor", 0); });
+    pwfuzz::run([] { pw::pcx_to_screen(pwfuzz::path("screen.vor").c_str(), 0); });
     pwfuzz::expect_spare_untouched();
-    pwfuzz::run([] { pw::pcx_to_screen("screen.vor", pw::kPcxTransparent); });
+    pwfuzz::run([] { pw::pcx_to_screen(pwfuzz::path("screen.vor").c_str(), pw::kPcxTransparent); });
     pwfuzz::expect_spare_untouched();
     return 0;
 }

@@ -23,8 +23,8 @@ constexpr sint kScreenBottom = 199;
 
 void tank_step() {
     // Four digits are all the counter holds.
-    const int shown = tank < 0 ? 0 : tank > 999 ? 9990 : tank * 10;
-    std::snprintf(force, sizeof force, "%04dN", shown);
+    const unsigned shown = tank < 0 ? 0u : tank > 999 ? 9990u : static_cast<unsigned>(tank) * 10u;
+    std::snprintf(force, sizeof force, "%04uN", shown % 10000u);
     _savetextxy(30, 24, force, 255, back);
     // Once the band would slide past the bottom of the screen it stays where it is; the count
     // goes on.

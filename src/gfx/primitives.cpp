@@ -125,10 +125,15 @@ void _bar(sint x1, sint y1, sint x2, sint y2, uchar color) {
 void _copyimage(sint x1, sint y1, sint x2, sint y2, sint x, sint y) {
     const std::int64_t w = std::int64_t{x2} - x1 + 1;
     const std::int64_t h = std::int64_t{y2} - y1 + 1;
-    offscreen(on_screen(x1, y1, w, h) && on_screen(x, y, w, h), "_copyimage");
+    const bool shown = on_screen(x1, y1, w, h) && on_screen(x, y, w, h);
+    offscreen(shown, "_copyimage");
     if (w < 1 || h < 1) return;
     const std::int64_t src = offset_of(x1, y1);
     const std::int64_t dst = offset_of(x, y);
+    if (shown && w == kPitch) {  // whole rows lie back to back: one block move
+        std::memmove(screen() + dst, screen() + src, static_cast<std::size_t>(w * h));
+        return;
+    }
     const RowSpan rs = rows_in_vram(src, w, h);
     const RowSpan rd = rows_in_vram(dst, w, h);
     const std::int64_t lo = std::max(rs.lo, rd.lo);

@@ -1,5 +1,6 @@
 #include "host/frame.hpp"
 
+#include <bit>
 #include <cstring>
 
 namespace host {
@@ -33,23 +34,28 @@ ColourTable make_colour_table(const std::uint8_t* dac768) {
 
 void convert_frame(const std::uint8_t* pixels, const ColourTable& colours, void* out, std::size_t pitch_bytes) {
     auto* dst_row = static_cast<std::uint8_t*>(out);
-    const std::uint32_t* table = colours.data();
-    for (int y = 0; y < pc::kScreenH; ++y) {
+    const std::uint32_t* t = colours.data();
+    for (int y = 0; y < pc::kScreenH; ++y, dst_row += pitch_bytes) {
         const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * pc::kScreenW;
-        // Built in a local row and copied out whole, so the texture's alignment never matters.
-        std::uint32_t row[pc::kScreenW];
-        for (int x = 0; x < pc::kScreenW; x += 8) {
-            row[x + 0] = table[src[x + 0]];
-            row[x + 1] = table[src[x + 1]];
-            row[x + 2] = table[src[x + 2]];
-            row[x + 3] = table[src[x + 3]];
-            row[x + 4] = table[src[x + 4]];
-            row[x + 5] = table[src[x + 5]];
-            row[x + 6] = table[src[x + 6]];
-            row[x + 7] = table[src[x + 7]];
+        std::uint8_t* dst = dst_row;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight indices in one load and two pixels in every store: the table lookups are all
+            // that is left. memcpy keeps any alignment of the texture's memory legal.
+            const auto pair = [t](std::uint64_t idx, int shift) {
+                return t[(idx >> shift) & 0xFF] | static_cast<std::uint64_t>(t[(idx >> (shift + 8)) & 0xFF]) << 32;
+            };
+            for (int x = 0; x < pc::kScreenW; x += 8, src += 8, dst += 32) {
+                std::uint64_t idx;
+                std::memcpy(&idx, src, 8);
+                const std::uint64_t p0 = pair(idx, 0), p1 = pair(idx, 16), p2 = pair(idx, 32), p3 = pair(idx, 48);
+                std::memcpy(dst, &p0, 8);
+                std::memcpy(dst + 8, &p1, 8);
+                std::memcpy(dst + 16, &p2, 8);
+                std::memcpy(dst + 24, &p3, 8);
+            }
+        } else {
+            for (int x = 0; x < pc::kScreenW; ++x, dst += 4) std::memcpy(dst, &t[src[x]], 4);
         }
-        std::memcpy(dst_row, row, sizeof row);
-        dst_row += pitch_bytes;
     }
 }
 

@@ -29,7 +29,8 @@ extern const uchar wbd[16][3];      // [kind][band 0 bottom, 1 middle, 2 top]
 // ---- the board: board[board column][row], columns 0 and 8 the walls ----
 extern uchar board[9][9];
 extern uchar brdhigh[7];
-// The cell at (board column, row), where row 9 (above a full column) reads as empty.
+// The cell at (board column, row), where row 9 (above a full column) and every row over it read
+// as empty, and anything beyond the walls or under the bottom row reads as a wall.
 uchar cell(sint bcol, sint row);
 
 // ---- game-state globals ----

@@ -60,10 +60,17 @@ protected:
     }
     void poll(pc::Machine& m) {
         ++polls;
+        // A stuck run must not hang the tests: half an hour on the emulated clock is far more
+        // than any of them plays.
+        if (m.ticks() > 18 * 60 * 30) throw pc::ExitProgram{124};
         if (counts.games != games_seen) {
-            // A new game waits at its intermission for a key.
             games_seen = counts.games;
             frames_at_level = counts.frames;
+            at_intermission = true;
+        }
+        if (at_intermission && pw::sys == 1) {
+            // The intermission is waiting for its key: the palette shimmers only there now.
+            at_intermission = false;
             key(0x1C, 13);
         }
         if (polls % 64 == 0) watch_scores();
@@ -123,6 +130,7 @@ protected:
     long frames_at_level = 0;
     int scores_shown = 0;
     int games_seen = 0;
+    bool at_intermission = false;
     bool scores_up = false;
 };
 
@@ -172,7 +180,7 @@ TEST_F(Flow, CompletingTheLastLevelEndsTheProgramAfterTheScores) {
             key(pw::kKeyDown);
             dropped = true;
         }
-        if (pw::end != 0 && keys.empty()) key(0x2C, 'z', 2);  // the name, once the entry reads keys
+        if (pw::surface == pw::kBottom && keys.empty()) key(0x2C, 'z', 2);  // the name, once the entry reads keys
     };
     const int status = pwtest::run_program();
     EXPECT_EQ(status, 0);
@@ -265,7 +273,8 @@ TEST_P(MissingFile, EndsTheProgramWhenItIsNeeded) {
     const std::string& text = pc::text_screen();
     const std::string message = "There is not " + name + " . . .\n";
     ASSERT_EQ(text.rfind(message, 0), 0u) << pc::cp437_to_utf8(text);
-    EXPECT_EQ(text.find(std::string(56, '\n')), message.size());
+    EXPECT_EQ(text.substr(message.size(), 56), std::string(56, '\n'));
+    EXPECT_EQ(text.size(), message.size() + 56 + 10 * 81);  // then the ten lines of the banner
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDataFile, MissingFile,

@@ -200,14 +200,16 @@ TEST_F(WithData, InitlvlShowsTheNumberOneSecondThenPaintsItsAreaWithTheWellColou
     };
     std::uint64_t on = 0, off = 0;
     host.poll = [&](pc::Machine& m) {
-        if (on == 0 && shown()) on = m.now_us();
+        if (on == 0 && pw::tank >= 10 && shown()) on = m.now_us();  // once the starting water is in
         if (on != 0 && off == 0 && !shown()) off = m.now_us();
     };
     pw::level = 0;
     pw::initlvl();
+    // The picture is painted over right after the pause, with no poll in between.
+    if (off == 0 && !shown()) off = pc::machine().now_us();
     ASSERT_NE(on, 0u);
     ASSERT_NE(off, 0u);
-    EXPECT_GE(off - on, 1'000'000u);
+    EXPECT_GE(off - on, 1'000'000u - pc::kPollSliceUs);  // seen at the first poll after the draw
     EXPECT_LE(off - on, 1'010'000u);
     EXPECT_TRUE(area_is(130, 37, 209, 117, 1));
 

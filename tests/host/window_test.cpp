@@ -11,12 +11,13 @@ namespace {
 
 TEST(WindowProgram, WithoutADisplaySaysSoInOneLine) {
     pwtest::TempDir dir;
-    const std::string exe = hosttest::sh_quote(PW_PIPEWELL);
+    // Built with the sanitizers, the leak checker is told about D-Bus, which SDL leaves behind.
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=" +
+                            hosttest::sh_quote(std::string(PW_LSAN_SUPP) + ":print_suppressions=0") + " ";
+    const std::string exe = "timeout 20 " + hosttest::sh_quote(PW_PIPEWELL);
     const std::string cases[] = {
-        // no display named at all
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + exe,
-        // a display named but not there: SDL itself fails to start
-        "env -u WAYLAND_DISPLAY DISPLAY=:93 SDL_VIDEODRIVER=x11 timeout 20 " + exe,
+        env + exe,                                     // no display named at all
+        env + "DISPLAY=:93 SDL_VIDEODRIVER=x11 " + exe,  // one named but not there: SDL fails to start
     };
     for (const std::string& cmd : cases) {
         SCOPED_TRACE(cmd);

@@ -37,7 +37,6 @@ TEST(ScoreCodec, WritesTheFieldsLittleEndianAtTheirOffsets) {
     const Bytes expect = {'A', 'B', 'C', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0x04, 0x03, 0x02, 0x01, 0x06, 0x05,
                           '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 0};
     EXPECT_EQ(Bytes(out, out + 32), expect);
-    EXPECT_EQ(Bytes(out, out + 32), Bytes(out, out + 32));
 
     const pw::_scr back = pw::decode_scr(out);
     EXPECT_EQ(std::memcmp(back.name, r.name, 10), 0);
@@ -89,7 +88,9 @@ TEST_P(StartUp, ReadsTheHighScore) {
     pw::initscrsv();
     EXPECT_EQ(pw::hiscore, c.after);
     EXPECT_EQ(exists("score.dat"), c.file) << "start-up creates no file";
-    if (c.file) EXPECT_EQ(read_file("score.dat"), c.bytes) << "start-up changes no file";
+    if (c.file) {
+        EXPECT_EQ(read_file("score.dat"), c.bytes) << "start-up changes no file";
+    }
 }
 
 Bytes with_bytes(Bytes b, std::initializer_list<std::uint8_t> tail) {

@@ -75,21 +75,6 @@ Canvas pond() {
             const double ph = std::arg(s) / (2 * kPi);  // -0.5 .. 0.5
             c.set(x, y, ramp_at(-ph * 20.0 + 40.0));
         }
-    // lily pads, each a disc with a notch
-    Rng lp(77);
-    for (int i = 0; i < 7; ++i) {
-        const double cx = lp.range(10, 310), cy = lp.range(20, 150), rad = lp.range(7, 15), ang = lp.range(0, 2 * kPi);
-        for (int y = static_cast<int>(cy - rad) - 1; y <= static_cast<int>(cy + rad) + 1; ++y)
-            for (int x = static_cast<int>(cx - rad * 1.4) - 1; x <= static_cast<int>(cx + rad * 1.4) + 1; ++x) {
-                const double dx = (x + 0.5 - cx) / 1.4, dy = y + 0.5 - cy;
-                if (dx * dx + dy * dy > rad * rad) continue;
-                double a = std::atan2(dy, dx) - ang;
-                while (a > kPi) a -= 2 * kPi;
-                while (a < -kPi) a += 2 * kPi;
-                if (std::abs(a) < 0.28) continue;
-                c.set(x, y, pal::kBlack);
-            }
-    }
     reeds(c, -4, 24, 5);
     reeds(c, 262, 324, 9);
     return c;
@@ -129,38 +114,50 @@ Canvas pipeworks() {
         {{150, -20, 150, 30, 10}, {150, 30, 210, 90, 10}, {210, 90, 210, 210, 10}},
         {{-20, 175, 340, 175, 7}},
     };
-    // background: a wall of plates, dark, with seams in the ramp so the wall glimmers a little
+    // behind them a wall of riveted plates with light sweeping across it; the pipes cast shadows
     for (int y = 0; y < kScreenH; ++y)
         for (int x = 0; x < kScreenW; ++x) {
             const bool seam = (x % 40 == 0) || (y % 32 == 0);
             const bool rivet = ((x % 40 == 4 || x % 40 == 36) && (y % 32 == 4 || y % 32 == 28));
-            if (seam || rivet) c.set(x, y, ramp_at(-(x + y) / 2.0 + 200.0));
+            const bool shade = (x + y) % 2 == 0;  // half the wall's pixels dark: the plates lie in shadow
+            c.set(x, y, seam || rivet || shade ? pal::kBlack : ramp_at((x + 2.0 * y) / 5.0 + 400.0));
         }
-    for (const auto& path : pipes) {
-        double start = 0;
+    for (const auto& path : pipes)
         for (const Leg& l : path) {
             const double len = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
-            const double ux = (l.x2 - l.x1) / len, uy = (l.y2 - l.y1) / len;
-            const int xa = static_cast<int>(std::min(l.x1, l.x2) - l.r - 1), xb = static_cast<int>(std::max(l.x1, l.x2) + l.r + 1);
-            const int ya = static_cast<int>(std::min(l.y1, l.y2) - l.r - 1), yb = static_cast<int>(std::max(l.y1, l.y2) + l.r + 1);
-            for (int y = ya; y <= yb; ++y)
-                for (int x = xa; x <= xb; ++x) {
-                    const double rx = x + 0.5 - l.x1, ry = y + 0.5 - l.y1;
-                    double t = rx * ux + ry * uy;
-                    const double tc = std::clamp(t, 0.0, len);
-                    const double across = std::hypot(rx - tc * ux, ry - tc * uy);
-                    if (across > l.r) continue;
-                    if (across > l.r - 1.5) {
-                        c.set(x, y, pal::kBlack);
-                        continue;
-                    }
-                    // bands that bow forward in the middle of the pipe, like water pushed along it
-                    const double s = across / l.r;
-                    const double f = -(start + tc) / 1.0 + 6.0 * (1.0 - s * s);
-                    c.set(x, y, ramp_at(f + 400.0));
-                }
-            start += len;
+            for (double t = 0; t <= len; t += 0.5)
+                c.disc(l.x1 + (l.x2 - l.x1) * t / len + 5, l.y1 + (l.y2 - l.y1) * t / len + 6, l.r, pal::kBlack);
         }
+    for (const auto& path : pipes) {
+        // each pixel takes the leg it is nearest to, so bends are smooth and bands run on round them
+        int xa = 1 << 20, xb = -(1 << 20), ya = 1 << 20, yb = -(1 << 20);
+        for (const Leg& l : path) {
+            xa = std::min(xa, static_cast<int>(std::min(l.x1, l.x2) - l.r - 1));
+            xb = std::max(xb, static_cast<int>(std::max(l.x1, l.x2) + l.r + 1));
+            ya = std::min(ya, static_cast<int>(std::min(l.y1, l.y2) - l.r - 1));
+            yb = std::max(yb, static_cast<int>(std::max(l.y1, l.y2) + l.r + 1));
+        }
+        for (int y = std::max(ya, 0); y <= std::min(yb, kScreenH - 1); ++y)
+            for (int x = std::max(xa, 0); x <= std::min(xb, kScreenW - 1); ++x) {
+                double best = 1e9, along = 0, radius = 0, start = 0;
+                for (const Leg& l : path) {
+                    const double len = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+                    const double ux = (l.x2 - l.x1) / len, uy = (l.y2 - l.y1) / len;
+                    const double rx = x + 0.5 - l.x1, ry = y + 0.5 - l.y1;
+                    const double tc = std::clamp(rx * ux + ry * uy, 0.0, len);
+                    const double across = std::hypot(rx - tc * ux, ry - tc * uy);
+                    if (across < best) best = across, along = start + tc, radius = l.r;
+                    start += len;
+                }
+                if (best > radius) continue;
+                if (best > radius - 1.5) {
+                    c.set(x, y, pal::kBlack);
+                    continue;
+                }
+                // bands that bow forward in the middle of the pipe, like water pushed along it
+                const double s = best / radius;
+                c.set(x, y, ramp_at(-along + 6.0 * (1.0 - s * s) + 400.0));
+            }
     }
     // flanges where pipes would be bolted together
     for (auto [fx, fy, vertical] : {std::tuple{60.0, 100.0, true}, {270.0, 90.0, true}, {20.0, 40.0, false},
@@ -180,7 +177,7 @@ Canvas pipeworks() {
 Canvas sea() {
     Canvas c(kScreenW, kScreenH);
     const int horizon = 112;
-    const double mx = 200, my = 40;
+    const double mx = 294, my = 24;
     for (int y = 0; y < kScreenH; ++y)
         for (int x = 0; x < kScreenW; ++x) {
             double f;
@@ -188,14 +185,18 @@ Canvas sea() {
                 const double d = std::hypot(x + 0.5 - mx, (y + 0.5 - my) * 1.2);
                 f = -d / 1.6;
             } else {
-                const double depth = 700.0 / (y - horizon + 6.0);  // far away is close to the horizon
-                f = depth + 1.6 * std::sin(x / (7.0 + 0.08 * (y - horizon)) + depth * 0.35);
+                // bands close together far out, wide near the shore, rolling in as the ramp turns
+                const double d = y + 0.5 - horizon;
+                f = -2.5 * std::pow(d, 0.7) + 2.0 * std::sin(x / (5.0 + 0.35 * d) + 0.6 * std::pow(d, 0.7));
             }
             c.set(x, y, ramp_at(f + 400.0));
         }
     // the moon and the horizon line
-    silhouette_ellipse(c, mx, my, 11, 11, pal::ramp(0));
-    silhouette_ellipse(c, mx + 4, my - 2, 9, 9, pal::kBlack);
+    silhouette_ellipse(c, mx, my, 11, 11, pal::grey(14));
+    silhouette_ellipse(c, mx - 1, my - 1, 9.5, 9.5, pal::grey(17));
+    silhouette_ellipse(c, mx - 4, my + 2, 2.5, 2, pal::grey(14));
+    silhouette_ellipse(c, mx + 3, my - 4, 2, 1.6, pal::grey(15));
+    silhouette_ellipse(c, mx + 4, my + 4, 1.5, 1.2, pal::grey(15));
     c.hline(0, kScreenW - 1, horizon, pal::kBlack);
     // a dune along the shore
     for (int x = 0; x < kScreenW; ++x) {
@@ -203,12 +204,12 @@ Canvas sea() {
         c.vline(x, top, kScreenH - 1, pal::kBlack);
     }
     // the wind pump: a lattice tower, a wheel of vanes and a tail
-    const double wx = 40, wtop = 70;
+    const double wx = 40, wtop = 94;
     thick_line(c, wx - 22, 190, wx - 3, wtop, 2.2, pal::kBlack);
     thick_line(c, wx + 22, 190, wx + 3, wtop, 2.2, pal::kBlack);
-    for (int i = 0; i < 6; ++i) {
-        const double y1 = wtop + 20 + i * 18, y2 = y1 + 18;
-        const double h1 = 3 + (y1 - wtop) * 19.0 / 120.0, h2 = 3 + (y2 - wtop) * 19.0 / 120.0;
+    for (int i = 0; i < 5; ++i) {
+        const double y1 = wtop + 6 + i * 18, y2 = y1 + 18;
+        const double h1 = 3 + (y1 - wtop) * 19.0 / 96.0, h2 = 3 + (y2 - wtop) * 19.0 / 96.0;
         thick_line(c, wx - h1, y1, wx + h2, y2, 1.2, pal::kBlack);
         thick_line(c, wx + h1, y1, wx - h2, y2, 1.2, pal::kBlack);
         thick_line(c, wx - h1, y1, wx + h1, y1, 1.2, pal::kBlack);

@@ -20,8 +20,7 @@ void counters_strip(Canvas& c) {
     // sunk windows for the digits the game writes at (90, 2) and (228, 2)
     display(c, kHiDigitsX - 2, 1, kHiDigitsX + 57, 10, pal::panel(1));
     display(c, kScoreDigitsX - 2, 1, kScoreDigitsX + 57, 10, pal::panel(1));
-    for (int x : {3, 157, 313}) rivet(c, x, 5, Metal::kSteel);
-    rivet(c, 297, 5, Metal::kSteel);
+    for (int x : {3, 160, 314}) rivet(c, x, 5, Metal::kSteel);
 }
 
 void well_and_frame(Canvas& c) {

@@ -86,18 +86,18 @@ std::vector<Canvas> spill_frames() {
     };
     // the bulge over the leak and the jet standing out of it
     for (double t = 0; t < kFrames; t += 0.25) {
-        const double rad = std::min(3.5, 1.0 + t * 0.6);
+        const double rad = std::min(4.5, 1.0 + t * 0.7);
         for (double a = 0; a < 6.3; a += 0.2)
             for (double rr = 0; rr <= rad; rr += 0.5) mark(kX + rr * 1.3 * std::cos(a), kY + rr * std::sin(a), t);
-        const double jet = std::min(15.0, t * 2.2);
+        const double jet = std::min(12.0, t * 2.5);
         for (double y = kY - jet; y <= kY; y += 0.5)
-            for (double dx = -1.0; dx <= 1.0; dx += 0.5) mark(kX + dx, y, t);
+            for (double dx = -1.5; dx <= 1.0; dx += 0.5) mark(kX + dx, y, t);
     }
     // the streams: apex height above the leak and where they land, both sides alike
     struct Stream {
         double apex, reach, start;
     };
-    const Stream streams[] = {{13, 5, 1.0}, {11, 9, 1.5}, {9, 13, 2.0}, {6, 17, 2.5}, {3, 19.5, 3.0}, {12, 2.5, 0.5}};
+    const Stream streams[] = {{13, 3.5, 0.5}, {11, 8.0, 1.2}, {8, 12.5, 2.0}, {5, 17.0, 2.8}};
     Rng r(4242);
     for (const Stream& s : streams)
         for (int side : {-1, 1}) {
@@ -108,13 +108,14 @@ std::vector<Canvas> spill_frames() {
                 const double x = kX + vx * t, y = kY - vy * t + kG * t * t / 2;
                 const double when = s.start + t * 0.75;
                 mark(x, y, when);
-                mark(x + 0.8 * side, y, when);
-                if (r.below(9) == 0) mark(x + r.range(-2.5, 2.5), y + r.range(-2.0, 2.0), when + 0.5);  // spray
+                mark(x + 0.9 * side, y, when);
+                if (y > kY + 4) mark(x - 0.9 * side, y, when + 0.3);  // falling streams thicken
+                if (r.below(14) == 0) mark(x + r.range(-2.5, 2.5), y + r.range(-2.0, 2.0), when + 0.5);  // spray
             }
             // the puddle spreading out from where the stream lands
             const double land_x = kX + vx * t_land, landed = s.start + t_land * 0.75;
             for (double t = 0; landed + t < kFrames; t += 0.25) {
-                const double spread = t * 1.2;
+                const double spread = std::min(4.0, t * 0.8);
                 for (double x = land_x - spread; x <= land_x + spread; x += 0.5) {
                     mark(x, kFloor, landed + t);
                     if (std::abs(x - land_x) < spread * 0.6) mark(x, kFloor - 1, landed + t + 0.5);

@@ -21,7 +21,7 @@ TubeStyle logo_style(double unit, double radius) {
     TubeStyle t;
     t.unit = unit;
     t.radius = radius;
-    t.window = radius * 0.36;
+    t.window = radius * 0.32;
     t.metal = Metal::kSteel;
     t.outline = pal::panel(0);
     t.shadow = radius * 0.6;
@@ -58,18 +58,20 @@ Canvas title_screen() {
         rivet(c, x - 1, y - 1, Metal::kBrass);
     }
 
-    const TubeStyle logo = logo_style(6.0, 5.5);
-    draw_tube_text_centred(c, kScreenW / 2, 30, "PIPEWELL", logo);
+    const TubeStyle logo = logo_style(5.4, 5.0);
+    draw_tube_text_centred(c, kScreenW / 2, 32, "PIPEWELL", logo);
     centred_text(c, 100, "LAY THE PIPES", pal::brass(13), pal::panel(2));
     centred_text(c, 112, "KEEP THE WATER IN", pal::brass(13), pal::panel(2));
 
-    const int line[10] = {0, 0, 12, 0, 3, 7, 0, 10, 0, 0};
-    pipeline(c, (kScreenW - 10 * kTileW) / 2, 140, line, 10, 6);
-    // the pipeline's feed and drain, two short vertical runs into it
-    const int feed[1] = {1};
-    pipeline(c, (kScreenW - 10 * kTileW) / 2 + 2 * kTileW, 158, feed, 1, 1);
-    pipeline(c, (kScreenW - 10 * kTileW) / 2 + 5 * kTileW, 122, feed, 1, 0);
-    pipeline(c, (kScreenW - 10 * kTileW) / 2 + 7 * kTileW, 122, feed, 1, 0);
+    // a pipeline fed from below, water rising into it from the left
+    const int x0 = (kScreenW - 10 * kTileW) / 2, y0 = 140;
+    const int line[10] = {0, 0, 12, 0, 0, 10, 0, 14, 0, 0};
+    pipeline(c, x0, y0, line, 10, 5);
+    const int riser[1] = {1};
+    pipeline(c, x0 + 2 * kTileW, y0 + kTileH, riser, 1, 1);
+    pipeline(c, x0 + 5 * kTileW, y0 - kTileH, riser, 1, 0);
+    pipeline(c, x0 + 7 * kTileW, y0 - kTileH, riser, 1, 0);
+    pipeline(c, x0 + 7 * kTileW, y0 + kTileH, riser, 1, 0);
     return c;
 }
 

@@ -83,6 +83,10 @@ std::string parse_options(int argc, char** argv, Options& o) {
 }  // namespace
 
 int replay_main(int argc, char** argv, int (*program)()) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     Options o;
     if (const std::string why = parse_options(argc, argv, o); !why.empty()) return usage(why);
 
@@ -116,7 +120,7 @@ int replay_main(int argc, char** argv, int (*program)()) {
     const std::string out = pc::cp437_to_utf8(r.text);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
-    if (r.status == kTickLimitStatus && host.hit_tick_limit())
+    if (host.hit_tick_limit())
         std::fprintf(stderr, "pipewell-replay: stopped past tick %lld\n", static_cast<long long>(o.max_ticks));
     if (!host.failed_shots().empty()) {
         for (const std::string& f : host.failed_shots()) std::fprintf(stderr, "pipewell-replay: cannot write %s\n", f.c_str());

@@ -1,0 +1,65 @@
+// The generator writes the same bytes on every run, and exactly the files the game reads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "asset_reader.hpp"
+
+namespace {
+
+using namespace assettest;
+namespace fs = std::filesystem;
+
+class Scratch {
+public:
+    Scratch() {
+        std::string tmpl = (fs::temp_directory_path() / "pipewell-assets-XXXXXX").string();
+        if (::mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+int run_assetgen(const fs::path& out) {
+    const std::string cmd = std::string("'") + PW_ASSETGEN + "' '" + out.string() + "'";
+    return std::system(cmd.c_str());
+}
+
+TEST(Determinism, TwoRunsWriteTheSameBytesAsTheBuild) {
+    Scratch a, b;
+    ASSERT_FALSE(a.path().empty());
+    ASSERT_FALSE(b.path().empty());
+    ASSERT_EQ(run_assetgen(a.path()), 0);
+    ASSERT_EQ(run_assetgen(b.path()), 0);
+    std::set<std::string> written;
+    for (const auto& e : fs::directory_iterator(a.path())) written.insert(e.path().filename().string());
+    EXPECT_EQ(written, std::set<std::string>(all_files().begin(), all_files().end()));
+    for (const std::string& n : all_files()) {
+        SCOPED_TRACE(n);
+        const Bytes first = read_file(a.path() / n);
+        EXPECT_FALSE(first.empty());
+        EXPECT_EQ(first, read_file(b.path() / n));
+        EXPECT_EQ(first, read_file(asset(n))) << "the build's copy is not what the generator writes";
+    }
+}
+
+TEST(Determinism, AFolderThatCannotBeMadeIsAFailure) {
+    Scratch a;
+    ASSERT_FALSE(a.path().empty());
+    const fs::path file = a.path() / "plain-file";
+    { std::ofstream(file) << "x"; }
+    EXPECT_NE(run_assetgen(file / "below"), 0);
+}
+
+}  // namespace
