@@ -113,12 +113,12 @@ inline const std::vector<std::string>& pictures() {
                                                "scrback4.vor", "screen.vor", "sco_back.vor", "score.vor"};
     return v;
 }
-struct BankSpec {
+struct BankLayout {
     const char* name;
     int records, record_bytes, w, h;
 };
-inline const std::vector<BankSpec>& banks() {
-    static const std::vector<BankSpec> v = {
+inline const std::vector<BankLayout>& banks() {
+    static const std::vector<BankLayout> v = {
         {"item.bmp", 48, 364, 20, 18}, {"end.bmp", 6, 1084, 40, 27}, {"number.bmp", 12, 6484, 80, 81}, {"water.bmp", 18, 1444, 40, 36}};
     return v;
 }

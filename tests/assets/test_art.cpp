@@ -214,7 +214,7 @@ TEST(Art, TheSpillOnlyEverGrows) {
 }
 
 TEST(Art, EveryLevelAndFrameHasItsOwnPicture) {
-    for (const BankSpec& b : {banks()[1], banks()[2]}) {
+    for (const BankLayout& b : {banks()[1], banks()[2]}) {
         std::set<Bytes> seen;
         for (const Image& im : read_bank(read_file(asset(b.name)), b.record_bytes)) {
             EXPECT_TRUE(seen.insert(im.px).second) << b.name;

@@ -49,7 +49,7 @@ TEST(Formats, EveryPictureIsAPcxThatDecodesToItsSizeLineByLine) {
 }
 
 TEST(Formats, EveryBankHasItsRecordsOfOneSizeAndOneShape) {
-    for (const BankSpec& b : banks()) {
+    for (const BankLayout& b : banks()) {
         SCOPED_TRACE(b.name);
         const Bytes f = read_file(asset(b.name));
         ASSERT_EQ(f.size(), 32u + static_cast<std::size_t>(b.records) * b.record_bytes);

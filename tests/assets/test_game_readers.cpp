@@ -63,7 +63,7 @@ TEST_F(GameReaders, TheRejectedPieceTileBecomesATwentyByEighteenRecord) {
 }
 
 TEST_F(GameReaders, EveryRecordOfEveryBankIsReadWholeAndFits) {
-    for (const BankSpec& b : banks()) {
+    for (const BankLayout& b : banks()) {
         SCOPED_TRACE(b.name);
         const auto ours = read_bank(read_file(asset(b.name)), b.record_bytes);
         for (int i = 0; i < b.records; ++i) {

@@ -210,4 +210,60 @@ TEST(Replay, EveryMissingDataFileIsNamed) {
     }
 }
 
+// Level 0 at --time 1000 + 2 has pipes in the bottom row of columns 3, 5 and 6, and the pieces
+// that come can close them: the first elbow (bottom and left) on column 6, the next elbow turned
+// to right and bottom on column 3, a tee turned to left, right and bottom on column 5 and a
+// straight pipe laid flat on column 4; the others go onto the dead columns 0 and 1. With no open
+// end left the water fills the pipes into the tank and the tank is paid into the score.
+TEST(Replay, AClosedNetworkWinsTheLevelAndPaysTheTank) {
+    struct Piece { int turns, lefts; };
+    const Piece plan[] = {{0, 0}, {1, 3}, {0, 6}, {0, 5}, {2, 1}, {0, 6}, {0, 5}, {1, 2}};
+    std::string script = "at 100 tap enter\n";
+    int t = 240;
+    for (const Piece& p : plan) {
+        for (int i = 0; i < p.turns; ++i, t += 2) script += "at " + std::to_string(t) + " tap up\n";
+        if (p.lefts > 0) {
+            script += "at " + std::to_string(t) + " press left\n";
+            script += "at " + std::to_string(t + 2 * p.lefts) + " release left\n";
+            t += 2 * p.lefts;
+        }
+        script += "at " + std::to_string(t + 1) + " tap down\n";
+        t += 7;
+    }
+    script +=
+        "at 380 shot bonus.png\n"
+        "at 440 shot paid.png\n"
+        "at 496 shot open1.png\nat 500 shot open2.png\nat 504 shot open3.png\nat 508 shot open4.png\n"
+        "at 600 shot level1.png\n"
+        "at 610 quit\n";
+    RunDir dir;
+    const pwtest::Run r = dir.replay(script, "--time 1002");
+
+    const Capture bonus = dir.shot("bonus.png");
+    ASSERT_TRUE(bonus.ok);
+    EXPECT_EQ(read_text(bonus, dir, 142, 68, 5, 255), "F=170");
+    EXPECT_EQ(read_text(bonus, dir, 142, 77, 4, 255), "W=30");
+    EXPECT_EQ(read_text(bonus, dir, 142, 95, 7, 255), "0005100");
+    EXPECT_EQ(read_text(bonus, dir, 30, 24, 5, 255), "0170N");
+    const long before = std::stol(read_text(bonus, dir, 228, 2, 7, 255));
+
+    const Capture paid = dir.shot("paid.png");
+    ASSERT_TRUE(paid.ok);
+    EXPECT_EQ(read_text(paid, dir, 142, 95, 7, 255), "0000000");
+    EXPECT_EQ(std::stol(read_text(paid, dir, 228, 2, 7, 255)), before + 5100);
+
+    const auto opening = picture(dir, "scrback2.vor");
+    bool seen = false;
+    for (const char* name : {"open1.png", "open2.png", "open3.png", "open4.png"})
+        seen = seen || same_picture(dir.shot(name), opening);
+    EXPECT_TRUE(seen) << "the second level's background was not shown";
+
+    const Capture next = dir.shot("level1.png");
+    ASSERT_TRUE(next.ok);
+    EXPECT_EQ(std::stol(read_text(next, dir, 228, 2, 7, 255)), before + 5100);
+    EXPECT_EQ(read_text(next, dir, 30, 24, 5, 255), "0090N");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(pwtest::ends_with_banner(r.out));
+}
+
 }  // namespace

@@ -204,6 +204,32 @@ TEST_F(ScoreFile, AForeignFileThatCannotBeReplacedIsNotReadAsATable) {
     EXPECT_EQ(read_file("score.dat"), foreign);
 }
 
+TEST_F(ScoreFile, AnyBytesInTheFileStayInsideTheBuffers) {
+    // Files of every length around the real one, signed and not, full of arbitrary bytes: the
+    // reads, the table drawn from them and the write back must keep to their buffers (the
+    // sanitizer build watches), and what goes back to the disk is always a whole file.
+    pw::_setcon(0x13);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    for (int round = 0; round < 120; ++round) {
+        const std::size_t len = static_cast<std::size_t>(round * 37 % 400);
+        Bytes f(len);
+        for (auto& b : f) b = next();
+        if (round % 2 == 0) std::copy(kPrefix.begin(), kPrefix.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(len, 12)), f.begin());
+        write_file("score.dat", f);
+        std::filesystem::remove("score.bad");
+        pw::initscrsv();
+        auto t = table_read();
+        pw::printscr(t.data());
+        for (const auto& r : t) ASSERT_EQ(r.name[9], '\0');
+        pw::filesave(t.data());
+        ASSERT_EQ(read_file("score.dat").size(), 336u) << "round " << round;
+    }
+}
+
 // ---- writing ---------------------------------------------------------------------------------
 
 TEST_F(ScoreFile, FilesaveWritesTheWholeFile) {

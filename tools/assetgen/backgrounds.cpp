@@ -80,16 +80,30 @@ Canvas pond() {
     return c;
 }
 
-// The floor of a pool: square tiles with dark joints under moving caustic light.
+// The floor of a pool: square tiles with dark joints under the net of light that waves throw.
+// Each pixel's phase is its distance from the nearest line of a net of uneven cells, so as the
+// ramp turns the light lines seem to close in on every cell.
 Canvas pool() {
     Canvas c(kScreenW, kScreenH);
+    constexpr int kCell = 40;
+    std::vector<std::pair<double, double>> seeds;
+    Rng r(2024);
+    for (int gy = -1; gy <= kScreenH / kCell + 1; ++gy)
+        for (int gx = -1; gx <= kScreenW / kCell + 1; ++gx)
+            seeds.push_back({(gx + r.range(0.15, 0.85)) * kCell, (gy + r.range(0.15, 0.85)) * kCell});
     for (int y = 0; y < kScreenH; ++y)
         for (int x = 0; x < kScreenW; ++x) {
-            const double f = 0.55 * x + 0.75 * y + 5.0 * std::sin(x / 13.0 + 2.0 * std::sin(y / 17.0)) +
-                             5.0 * std::sin(y / 11.0 + 2.0 * std::sin(x / 19.0));
-            c.set(x, y, ramp_at(-f + 400.0));
+            // a gentle warp, so the net's lines wobble like light through moving water
+            const double wx = x + 3.0 * std::sin(y / 9.0), wy = y + 3.0 * std::sin(x / 11.0);
+            double d1 = 1e9, d2 = 1e9;
+            for (const auto& [sx, sy] : seeds) {
+                const double d = std::hypot(wx - sx, wy - sy);
+                if (d < d1) d2 = d1, d1 = d;
+                else if (d < d2) d2 = d;
+            }
+            c.set(x, y, ramp_at((d2 - d1) * 0.33 + 400.0));
         }
-    // joints every 20 pixels, with the lanes' dark stripes on top
+    // joints every 20 pixels, and the lanes' dark stripes on top
     for (int x = 0; x < kScreenW; x += 20) c.vline(x, 0, kScreenH - 1, pal::kBlack);
     for (int y = 8; y < kScreenH; y += 20) c.hline(0, kScreenW - 1, y, pal::kBlack);
     for (int lane : {30, 290}) {

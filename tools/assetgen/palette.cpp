@@ -61,8 +61,8 @@ Palette game_palette() {
     p[pal::kCellLight] = {11, 12, 17};
     p[pal::kCellDark] = {3, 4, 6};
     p[pal::kCredit] = {44, 60, 63};
-    p[pal::kChannel] = {1, 2, 5};
-    p[pal::kChannelLip] = {5, 7, 11};
+    p[pal::kChannel] = {1, 1, 4};
+    p[pal::kChannelLip] = {7, 9, 16};
     p[pal::kTableText] = {63, 60, 40};
     gradient(p, pal::kRed, 16, {{8, 0, 0}, {28, 2, 1}, {46, 6, 3}, {60, 16, 8}, {63, 36, 24}, {63, 52, 44}});
     gradient(p, pal::kYellow, 16, {{12, 8, 0}, {34, 24, 0}, {52, 42, 2}, {62, 54, 8}, {63, 62, 36}});

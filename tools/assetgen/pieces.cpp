@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "draw.hpp"
 #include "palette.hpp"
 #include "shade.hpp"
 
@@ -40,8 +41,9 @@ Look look_of(int kind) {
     return {Metal::kCopper, Shape::kRound, false, true};
 }
 
-constexpr double kWall = 4.3;   // wall thickness in pixels around the channel
-constexpr double kHalf = 3.0;   // half the channel's width
+constexpr double kWall = 4.3;  // wall thickness in pixels around the channel
+constexpr double kHalf = 3.0;  // half the channel's width
+
 }  // namespace
 
 bool in_channel(int kind, int x, int y) {
@@ -116,29 +118,23 @@ Canvas piece_tile(int kind) {
 
     if (lk.collar) {
         // bolts in the four corners of the junction
-        for (auto [bx, by] : {std::pair{4, 3}, {14, 3}, {4, 13}, {14, 13}}) {
-            t.set(bx, by, metal(lk.metal, 15));
-            t.set(bx + 1, by, metal(lk.metal, 9));
-            t.set(bx, by + 1, metal(lk.metal, 8));
-            t.set(bx + 1, by + 1, metal(lk.metal, 2));
-        }
+        for (auto [bx, by] : {std::pair{4, 3}, {14, 3}, {4, 13}, {14, 13}}) rivet(t, bx, by, lk.metal);
     }
     if (lk.mitre) {
         // a bolt head on the outside of the bend
-        const int cx = (open & kLeft) ? 14 : 4, cy = (open & kTop) ? 13 : 3;
-        t.set(cx, cy, metal(lk.metal, 15));
-        t.set(cx + 1, cy, metal(lk.metal, 10));
-        t.set(cx, cy + 1, metal(lk.metal, 9));
-        t.set(cx + 1, cy + 1, metal(lk.metal, 2));
+        rivet(t, (open & kLeft) ? 14 : 4, (open & kTop) ? 13 : 3, lk.metal);
     }
 
-    // inside of the empty pipe: dark, with a faint lit face along the far (lower right) wall
+    // inside of the empty pipe: a dark rim along the walls, the hollow a shade lighter
     for (int y = 0; y < kTileH; ++y)
         for (int x = 0; x < kTileW; ++x) {
             if (!in_channel(kind, x, y)) continue;
-            const bool lip = (!in_channel(kind, x + 1, y) && x + 1 < kTileW) ||
-                             (!in_channel(kind, x, y + 1) && y + 1 < kTileH);
-            t.set(x, y, lip ? pal::kChannelLip : pal::kChannel);
+            bool rim = false;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < kTileW && ny < kTileH && !in_channel(kind, nx, ny)) rim = true;
+            }
+            t.set(x, y, rim ? pal::kChannel : pal::kChannelLip);
         }
     return t;
 }
@@ -171,12 +167,7 @@ Canvas out_tile() {
     t.hline(2, 17, 15, pal::steel(11));
     t.vline(17, 2, 15, pal::steel(11));
     // rivets in the frame's corners
-    for (auto [rx, ry] : {std::pair{1, 1}, {17, 1}, {1, 15}, {17, 15}}) {
-        t.set(rx, ry, pal::steel(15));
-        t.set(rx + 1, ry, pal::steel(10));
-        t.set(rx, ry + 1, pal::steel(9));
-        t.set(rx + 1, ry + 1, pal::steel(3));
-    }
+    for (auto [rx, ry] : {std::pair{1, 1}, {17, 1}, {1, 15}, {17, 15}}) rivet(t, rx, ry, Metal::kSteel);
     // the hazard cross, two pixels wide with a shadow, kept off the middle row and the middle columns
     auto keep = [](int x, int y) { return x >= 4 && x <= 15 && y >= 4 && y <= 13 && y != 9 && x != 9 && x != 10; };
     for (int pass = 0; pass < 2; ++pass)

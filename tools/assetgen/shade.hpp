@@ -32,8 +32,8 @@ inline double tube_light(double nx, double ny, double s) {
     const double d = std::max(0.0, x * lx + y * ly + z * lz);
     const double hx = lx, hy = ly, hz = lz + 1.0;
     const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    const double spec = std::pow(std::max(0.0, (x * hx + y * hy + z * hz) / hl), 30.0);
-    return 0.10 + 0.70 * d + 0.55 * spec;
+    const double shine = std::pow(std::max(0.0, (x * hx + y * hy + z * hz) / hl), 30.0);
+    return 0.10 + 0.70 * d + 0.55 * shine;
 }
 
 // A brightness as a step 1 to 15 of a 16-step metal ramp (0 is kept for outlines).

@@ -24,15 +24,16 @@ std::vector<Canvas> level_numbers() {
         c.hline(14, 65, 19, pal::panel(1));
         c.hline(14, 65, 20, pal::panel(6));
         TubeStyle t;
-        t.unit = 6.0;
-        t.radius = 5.0;
-        t.window = 1.9;
+        const bool two = level >= 10;  // two digits a size smaller, to keep clear of the frame
+        t.unit = two ? 5.1 : 6.0;
+        t.radius = two ? 4.5 : 5.0;
+        t.window = two ? 1.7 : 1.9;
         t.metal = Metal::kBrass;
         t.outline = pal::panel(0);
         t.shadow = 2.0;
         t.shadow_colour = pal::panel(1);
         t.gap = 1.0;
-        draw_tube_text_centred(c, 40, 25, std::to_string(level), t);
+        draw_tube_text_centred(c, 40, two ? 28 : 25, std::to_string(level), t);
         v.push_back(c);
     }
     return v;
