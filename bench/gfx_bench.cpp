@@ -40,7 +40,7 @@ void BM_CopyImageScreenDown(benchmark::State& state) {
         pw::_copyimage(0, 0, 319, 198, 0, 1);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * 319 * 320);
+    state.SetBytesProcessed(state.iterations() * 199 * 320);
     const auto copy = [] { pw::_copyimage(0, 0, 319, 198, 0, 1); benchmark::ClobberMemory(); };
     const auto move = [] { std::memmove(pc::vram() + 320, pc::vram(), 199 * 320); benchmark::ClobberMemory(); };
     const double t_copy = seconds_each(2000, copy);

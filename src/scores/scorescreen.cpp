@@ -122,8 +122,7 @@ void writename(_scr* scrorder, sint ord) {
     const sint y = row_y(ord);
 
     // The picture under the nine cells, so that an erased character leaves no trace.
-    uchar back[kNameLen][kCellBytes];
-    back[0][0] = 0;
+    uchar back[kNameLen][kCellBytes] = {};  // first byte 0: nothing saved yet
     _savetextxy(kNameX, y, "123456789", 255, back);
 
     do {

@@ -80,36 +80,71 @@ Canvas pond() {
     return c;
 }
 
-// The floor of a pool: square tiles with dark joints under the net of light that waves throw.
-// Each pixel's phase is its distance from the nearest line of a net of uneven cells, so as the
-// ramp turns the light lines seem to close in on every cell.
-Canvas pool() {
+// An old cistern: a brick wall with three arches opening into the dark, water along the foot
+// of the wall. Light thrown up by the water plays across the bricks in slow diagonal bands.
+Canvas cistern() {
     Canvas c(kScreenW, kScreenH);
-    constexpr int kCell = 40;
-    std::vector<std::pair<double, double>> seeds;
-    Rng r(2024);
-    for (int gy = -1; gy <= kScreenH / kCell + 1; ++gy)
-        for (int gx = -1; gx <= kScreenW / kCell + 1; ++gx)
-            seeds.push_back({(gx + r.range(0.15, 0.85)) * kCell, (gy + r.range(0.15, 0.85)) * kCell});
-    for (int y = 0; y < kScreenH; ++y)
-        for (int x = 0; x < kScreenW; ++x) {
-            // a gentle warp, so the net's lines wobble like light through moving water
-            const double wx = x + 3.0 * std::sin(y / 9.0), wy = y + 3.0 * std::sin(x / 11.0);
-            double d1 = 1e9, d2 = 1e9;
-            for (const auto& [sx, sy] : seeds) {
-                const double d = std::hypot(wx - sx, wy - sy);
-                if (d < d1) d2 = d1, d1 = d;
-                else if (d < d2) d2 = d;
+    constexpr int kWater = 164;
+    struct Arch {
+        double cx, spring, r;
+    };
+    const Arch arches[] = {{52, 104, 40}, {160, 96, 46}, {268, 104, 40}};
+    // inside an arch's opening: 1; in its ring of wedge bricks: 2; elsewhere 0
+    auto arch_at = [&](double x, double y, double& ang) {
+        for (const Arch& a : arches) {
+            const double dx = x - a.cx, dy = y - a.spring, d = std::hypot(dx, dy);
+            const bool below = y >= a.spring;
+            if ((below && std::abs(dx) < a.r) || (!below && d < a.r)) return 1;
+            if (!below && d < a.r + 9) {
+                ang = std::atan2(-dy, dx);
+                return 2;
             }
-            c.set(x, y, ramp_at((d2 - d1) * 0.33 + 400.0));
         }
-    // joints every 20 pixels, and the lanes' dark stripes on top
-    for (int x = 0; x < kScreenW; x += 20) c.vline(x, 0, kScreenH - 1, pal::kBlack);
-    for (int y = 8; y < kScreenH; y += 20) c.hline(0, kScreenW - 1, y, pal::kBlack);
-    for (int lane : {30, 290}) {
-        c.rect(lane - 5, 0, lane + 5, kScreenH - 1, pal::kBlack);
-        for (int y = 8; y < kScreenH; y += 40) c.rect(lane - 12, y - 1, lane + 12, y + 1, pal::kBlack);
-    }
+        return 0;
+    };
+    Rng r(1912);
+    std::vector<int> brick_shade(64 * 32);
+    for (int& v : brick_shade) v = r.below(3);
+    for (int y = 0; y < kWater; ++y)
+        for (int x = 0; x < kScreenW; ++x) {
+            double ang = 0;
+            const int where = arch_at(x + 0.5, y + 0.5, ang);
+            const double light = (0.5 * x + 0.9 * y) / 1.4 + 2.5 * std::sin(x / 17.0 + y / 23.0);
+            if (where == 1) {
+                // the dark beyond the arch, lit a little near the water
+                const bool dark = y < kWater - 14 || (x + y) % 2 == 0;
+                c.set(x, y, dark ? pal::kBlack : ramp_at(light + 400.0));
+                continue;
+            }
+            if (where == 2) {
+                // wedge bricks round the arch, their joints pointing at its centre
+                const bool joint = std::fmod(ang * 180.0 / kPi + 360.0, 12.0) < 1.6;
+                c.set(x, y, joint ? pal::kBlack : ramp_at(light + 401.0));
+                continue;
+            }
+            const int row = y / 10, off = (row % 2) * 10;
+            const bool mortar = y % 10 == 9 || (x + off) % 20 == 19;
+            const int brick = ((x + off) / 20) % 64 + (row % 32) * 64;
+            c.set(x, y, mortar ? pal::kBlack : ramp_at(light + brick_shade[brick] + 400.0));
+        }
+    // the outer edge of each arch ring
+    for (const Arch& a : arches)
+        for (int k = 0; k <= 360; ++k) {
+            const double t = k * kPi / 360.0;
+            for (double rr : {a.r, a.r + 9.0})
+                c.set(static_cast<int>(a.cx + rr * std::cos(t)), static_cast<int>(a.spring - rr * std::sin(t)), pal::kBlack);
+        }
+    // the water: bands rolling along it, and the arches' openings mirrored in it, broken by the waves
+    for (int y = kWater; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x) {
+            const double d = y - kWater;
+            const double wave = 2.0 * std::sin(x / 6.0 + d * 0.9);
+            const double my = kWater - 1 - d * 1.3 + wave;  // the point of the wall seen in the water
+            double ang = 0;
+            const bool mirrored_dark = arch_at(x + 0.5, my, ang) == 1 && (x + y) % 2 == 0;
+            c.set(x, y, mirrored_dark ? pal::kBlack : ramp_at(-d * 1.1 + wave + x / 40.0 + 400.0));
+        }
+    c.hline(0, kScreenW - 1, kWater, pal::kBlack);
     return c;
 }
 
@@ -260,7 +295,7 @@ Canvas sea() {
 Canvas background(int n) {
     switch (n) {
         case 1: return pond();
-        case 2: return pool();
+        case 2: return cistern();
         case 3: return pipeworks();
         default: return sea();
     }
