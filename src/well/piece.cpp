@@ -77,6 +77,9 @@ sint down(sint chk) {
         _shriek(0);
         ++surface;
         sink_region();
+        // Held for two retraces, so that the display catches the jolt before it is undone.
+        pc::wait_retrace();
+        pc::wait_retrace();
         _shriek(1);
     }
 

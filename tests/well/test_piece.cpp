@@ -283,6 +283,49 @@ TEST(Drop, ADroppedLandingJoltsTheScreenAndLeavesThePictureOfAPlainOne) {
     EXPECT_TRUE(plain.spare == std::vector<uchar>(320, 0));
 }
 
+// A display takes its frames at the machine's idle polls: one of them must catch the whole
+// screen standing a row lower while a dropped piece lands, or the player never sees the jolt.
+struct JoltWatch final : pc::Host {
+    bool armed = false;
+    int shifted_frames = 0;
+    void on_idle_poll(pc::Machine& m) override {
+        if (!armed) return;
+        const pc::FrameView f = m.frame();
+        // Left of the well, row 199 holds 7 and row 198 holds 9: shifted, row 199 shows 9.
+        if (f.pixels[199 * 320 + 10] == 9 && f.pixels[0] == f.pixels[320]) ++shifted_frames;
+    }
+};
+
+TEST(Drop, TheJoltIsOnTheScreenAtAnIdlePoll) {
+    for (bool dropped : {false, true}) {
+        JoltWatch watch;
+        pc::VirtualClock clock;
+        pc::boot(&watch, clock);
+        pw::reset_everything();
+        pc::bios_set_mode(0x13);
+        make_tiles();
+        make_font();
+        paint_screen();
+        clear_board();
+        std::memset(pc::vram() + 198 * 320, 9, 100);
+        std::memset(pc::vram() + 199 * 320, 7, 100);
+        pc::vram()[0] = 3;  // row 0 differs from row 1 until the screen moves down
+        pw::surface = 170;
+        pw::wppl = 30;
+        pw::dnvel(1);
+        for (int k = 0; k < 7; ++k) column(k, {2});
+        watch.armed = true;
+        land(1, 3, dropped);
+        watch.armed = false;
+        if (dropped) {
+            EXPECT_GT(watch.shifted_frames, 0);
+        } else {
+            EXPECT_EQ(watch.shifted_frames, 0);
+        }
+        EXPECT_EQ(pc::vram()[199 * 320 + 10], 7);  // and the screen is back in place
+    }
+}
+
 TEST_F(Piece, AFullColumnIsNeverWrittenPast) {
     // Not a state the rules allow; the landing must still stay inside the board.
     pw::surface = 185;
