@@ -12,6 +12,9 @@ using steady = std::chrono::steady_clock;
 // A target further behind than this is given up: after a stall the machine goes on at its
 // normal speed instead of racing to catch up.
 constexpr std::uint64_t kMaxLagUs = 5000;
+// The machine rests in naps of at least this much: a few polls run back to back, then one sleep,
+// which keeps the host's wake-ups (and so its load) low at the same average speed.
+constexpr std::uint64_t kNapUs = 1000;
 }  // namespace
 
 struct RealClock::Impl {
@@ -39,9 +42,9 @@ void RealClock::rest(std::uint64_t us) {
     const std::uint64_t now = c.now();
     c.target += us;
     if (c.target + kMaxLagUs < now) c.target = now;
-    // Only a stopped clock lets the target run ahead of one slice; keep it within reach.
-    if (c.target > now + us) c.target = now + us;
-    if (c.target > now) std::this_thread::sleep_for(std::chrono::microseconds(c.target - now));
+    // Only a stopped clock lets the target run further ahead than a nap; keep it within reach.
+    if (c.target > now + kNapUs + us) c.target = now + kNapUs + us;
+    if (c.target >= now + kNapUs) std::this_thread::sleep_for(std::chrono::microseconds(c.target - now));
 }
 
 void RealClock::pause() {
