@@ -55,12 +55,17 @@ void handle_quit() {
 
 void deliver() {
     State& s = st();
+    // A keyboard sends its bytes one at a time down a slow wire: at most one arrives per poll
+    // point, so even a press and a release sent together reach the program as two interrupts
+    // with the program running in between (a console read in that gap sees the key).
+    bool key_sent = false;
     while (s.interrupts && !s.in_handler) {
         if (s.ticks_delivered < ticks_at_us(now_rel())) {
             ++s.ticks_delivered;
             run_vector(8);
             continue;
         }
+        if (key_sent) return;
         std::pair<std::uint8_t, std::uint8_t> key;
         {
             std::lock_guard<std::mutex> lock(s.key_mutex);
@@ -68,6 +73,7 @@ void deliver() {
             key = s.pending_keys.front();
             s.pending_keys.pop_front();
         }
+        key_sent = true;
         s.port60 = key.first;
         s.port60_ch = key.second;
         run_vector(9);
@@ -168,6 +174,12 @@ void Machine::push_key_byte(std::uint8_t byte, std::uint8_t ch) {
     detail::State& s = st();
     std::lock_guard<std::mutex> lock(s.key_mutex);
     s.pending_keys.emplace_back(byte, ch);
+}
+
+std::size_t Machine::pending_key_bytes() const {
+    detail::State& s = st();
+    std::lock_guard<std::mutex> lock(s.key_mutex);
+    return s.pending_keys.size();
 }
 
 void Machine::request_quit() { st().quit_requested = true; }

@@ -89,7 +89,8 @@ public:
 class Machine {
 public:
     // Queues one scan code byte; delivered at the next poll point (vector 9 once per byte).
-    void push_key_byte(std::uint8_t byte, std::uint8_t ch = 0);  // ch: layout character for a make
+    void push_key_byte(std::uint8_t byte, std::uint8_t ch = 0);
+    std::size_t pending_key_bytes() const;  // queued, not yet delivered (one goes per poll point)  // ch: layout character for a make
     void request_quit();                 // the window was closed: the game's quit handler runs
     FrameView frame() const;             // valid until the next call into the machine
     std::int32_t ticks() const;          // BIOS ticks since boot, as clock() returns them

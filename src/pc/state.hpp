@@ -59,6 +59,7 @@ struct State {
 
     std::mutex key_mutex;                 // guards pending_keys
     std::deque<std::pair<std::uint8_t, std::uint8_t>> pending_keys;
+
     std::uint8_t port60 = 0;
     std::uint8_t port60_ch = 0;           // the layout character that came with the latched byte
     bool key_prefix = false;              // 0xE0/0xE1 seen: the next byte is a grey key

@@ -21,7 +21,7 @@ done
 
 if [ -z "${PW_E2E_INNER:-}" ]; then
   export PW_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
 fi
 
 work=$(mktemp -d /tmp/pipewell-e2e-XXXXXX)
@@ -98,9 +98,20 @@ threads_a=""; threads_b=""
 a=$(cpu_ticks "$pid"); threads_a=$(thread_ticks "$pid"); sleep 5; threads_b=$(thread_ticks "$pid")
 wait_threads=$(per_thread "$threads_a" "$threads_b")
 
-xdotool key --delay 100 Return
+# A quick tap, as key-sending tools and fast fingers give: press and release arrive together.
+xdotool key Return
 # The level opening: four fades, a second of picture, the starting water, a second of number.
 sleep 7
+# The key was taken: the level plays, its empty well in the well's own colour (palette entry 1,
+# 6-bit levels 4, 5, 10 shown as 16, 20, 40) down the leftmost column, at three heights.
+well_colour() {
+  import -silent -window "$wid" "$work/play.png" 2>/dev/null || return 1
+  local y
+  for y in 145 289 433; do
+    [ "$(convert "$work/play.png" -format '%[pixel:p{331,'"$y"'}]' info: 2>/dev/null)" = "srgb(16,20,40)" ] || return 1
+  done
+}
+well_colour || fail "the level did not start after a key at the intermission"
 cpu_play_a=$(cpu_ticks "$pid"); tp_a=$(now)
 for k in Left Left Up Down; do xdotool key --delay 80 "$k"; sleep 0.4; done
 sleep 1

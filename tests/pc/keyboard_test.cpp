@@ -223,6 +223,24 @@ TEST_F(PcKeyboard, GameHandlerInFrontKeepsOnlyTheLatestPress) {
     EXPECT_EQ(pc::bioskey(0), 0x4800);
 }
 
+// A press and its release that come in together (a fast tap, or a key-sending tool) still reach
+// the program as two interrupts, one poll point apart: a console read between them has the key,
+// even behind a handler that empties the ring on every event.
+TEST_F(PcKeyboard, APressAndReleaseSentTogetherLeaveTheKeyReadableInBetween) {
+    g_held.fill(0);
+    g_old09 = pc::getvect(9);
+    pc::setvect(9, game_keyboard);
+    press(0x1C);
+    release(0x1C);
+    EXPECT_EQ(pc::machine().pending_key_bytes(), 2u);
+    EXPECT_EQ(pc::getch(), 0x0D);  // its first poll point brings the press alone
+    EXPECT_EQ(g_held[0x1C], 255);
+    EXPECT_EQ(pc::machine().pending_key_bytes(), 1u);
+    deliver();
+    EXPECT_EQ(g_held[0x1C], 0);
+    EXPECT_EQ(pc::kbhit(), 0);
+}
+
 TEST_F(PcKeyboard, LowMemoryOutsideItsRangeReadsZero) {
     EXPECT_EQ((pc::far_word{0x0050, 0x0000}.get()), 0);
     pc::far_word{0x0050, 0x0000}.set(0x1234);

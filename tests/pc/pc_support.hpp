@@ -23,8 +23,13 @@ protected:
     static std::uint16_t word(std::uint16_t off) { return pc::far_word{0x0000, off}.get(); }
     static void press(std::uint8_t scan, std::uint8_t ch = 0) { pc::machine().push_key_byte(scan, ch); }
     static void release(std::uint8_t scan) { pc::machine().push_key_byte(static_cast<std::uint8_t>(scan | 0x80)); }
-    // A poll point that does not move the clock.
-    static void deliver() { (void)pc::time(); }
+    // Poll points that do not move the clock, until every queued key byte has gone in (the
+    // keyboard sends one byte per poll point).
+    static void deliver() {
+        do {
+            (void)pc::time();
+        } while (pc::machine().pending_key_bytes() > 0);
+    }
 
     pc::VirtualClock clock_;
 };

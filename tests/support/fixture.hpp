@@ -24,7 +24,12 @@ protected:
 // Queue a make (press) or break (release) byte; it is delivered at the next poll point.
 inline void press(std::uint8_t scan, std::uint8_t ch = 0) { pc::machine().push_key_byte(scan, ch); }
 inline void release(std::uint8_t scan) { pc::machine().push_key_byte(static_cast<std::uint8_t>(scan | 0x80)); }
-inline void deliver() { (void)pc::clock(); }
+// Poll until every queued byte has gone in; the keyboard sends one byte per poll point.
+inline void deliver() {
+    do {
+        (void)pc::clock();
+    } while (pc::machine().pending_key_bytes() > 0);
+}
 
 // Idle polls until the BIOS tick count has moved on by n ticks.
 inline void advance_ticks(std::int32_t n) {
