@@ -19,6 +19,15 @@ fi
 
 rm -rf "$work/seeds"
 "$fuzzdir/pw_fuzz_seeds" "$work/seeds" || exit 2
+# The score file: the default table the game writes, one cut short, and one with a foreign start.
+score_file() {
+  printf '\x01\x00\x01\x09\x02\x00\x03\x00\x06\x00\x00\x01\x10\x27\x00\x00'
+  for _ in 1 2 3 4 5 6 7 8 9 10; do printf '         \x00\x10\x27\x00\x00\x00\x00               \x00'; done
+}
+mkdir -p "$work/seeds/fuzz_score"
+score_file >"$work/seeds/fuzz_score/default.dat"
+score_file | head -c 100 >"$work/seeds/fuzz_score/short.dat"
+{ printf 'SCORE'; score_file | tail -c +6; } >"$work/seeds/fuzz_score/foreign.dat"
 # The game's data files, as the asset tool draws them, make realistic seeds too.
 for run in "$build/run" "$root/build/run"; do
   [ -d "$run" ] || continue
