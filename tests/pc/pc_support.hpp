@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "pc/pc.hpp"
+#include "../support/tempdir.hpp"
 
 namespace pctest {
 
@@ -34,23 +35,6 @@ protected:
     pc::VirtualClock clock_;
 };
 
-class TempDir {
-public:
-    TempDir() {
-        old_ = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "pipewell-pc-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-        std::filesystem::current_path(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::current_path(old_, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-private:
-    std::filesystem::path old_, path_;
-};
+using TempDir = pwtest::TempDir;
 
 }  // namespace pctest

@@ -9,6 +9,7 @@
 
 #include "game/game.hpp"
 #include "pc/pc.hpp"
+#include "tempdir.hpp"
 
 namespace pwtest {
 
@@ -37,26 +38,5 @@ inline void advance_ticks(std::int32_t n) {
     while (pc::clock() < target) {
     }
 }
-
-// A scratch folder made current for the life of the object, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        old_ = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "pipewell-test-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-        std::filesystem::current_path(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::current_path(old_, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-private:
-    std::filesystem::path old_, path_;
-};
 
 }  // namespace pwtest
