@@ -110,9 +110,10 @@ void water() {
 void outsign(sint col) {
     (void)_clchk(15, 0);
     for (int i = 0; i <= 63; ++i) flash_step(col, i);
-    // Full red lasts at least one tick, however fast the rise went.
+    // Full red stays for at least a whole tick, however fast the rise went: marked part-way
+    // through one tick, the slot answers when the second tick after it has begun.
     (void)_clchk(15, 0);
-    while (_clchk(15, 1) == 0) {
+    while (_clchk(15, 2) == 0) {
     }
     const sint left = piece_left_x();
     const sint top = landed_top();

@@ -189,7 +189,7 @@ TEST_F(Landing, APieceClosedTowardAnOpeningIsTakenOutWithAFlashAndAFasterFall) {
 }
 
 // The flash watched from the machine: entry 1 rises to full red over about a quarter of a second,
-// stays there until the clock has moved on by a tick, and falls back in about a quarter of a
+// stays there for at least a whole tick, and falls back in about a quarter of a
 // second; the cell is erased while the well stands red.
 TEST(Flash, RisesHoldsAndFallsByTheClock) {
     struct Sample {
@@ -241,7 +241,9 @@ TEST(Flash, RisesHoldsAndFallsByTheClock) {
     ASSERT_NE(black, nullptr);
     EXPECT_NEAR((first_full->us - start) / 1000.0, 256, 20);
     EXPECT_NEAR((black->us - last_full->us) / 1000.0, 252, 20);
-    EXPECT_GT(last_full->tick, first_full->tick);  // a tick went by at full red
+    // At least a whole tick at full red, wherever in its tick the rise ended.
+    EXPECT_GE(last_full->us - first_full->us, pc::tick_start_us(1));
+    EXPECT_GE(last_full->tick, first_full->tick + 1);
     EXPECT_TRUE(erased_at_red);
     EXPECT_EQ(pc::dac()[3], 0);
 }
