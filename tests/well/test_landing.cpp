@@ -208,13 +208,7 @@ TEST(Flash, RisesHoldsAndFallsByTheClock) {
     } watch;
     pc::VirtualClock clock;
     pc::boot(&watch, clock);
-    pw::reset_everything();
-    pc::bios_set_mode(0x13);
-    make_tiles();
-    paint_screen();
-    clear_board();
-    pw::surface = 170;
-    pw::dnvel(1);
+    ready_well(0);
     for (int k = 0; k < 7; ++k) column(k, {pw::kMarker});
     column(3, {2, 1});  // a horizontal pipe landed on a vertical pipe's opening
     pw::x = 3;

@@ -253,15 +253,7 @@ struct Result {
 };
 Result land_once(bool dropped) {
     pc::boot_for_test(1000);
-    pw::reset_everything();
-    pc::bios_set_mode(0x13);
-    make_tiles();
-    make_font();
-    paint_screen();
-    clear_board();
-    pw::surface = 170;
-    pw::wppl = 30;
-    pw::dnvel(1);
+    ready_well(30);
     pw::hiscoredp(100);
     pw::scoredp(100);
     for (int k = 0; k < 7; ++k) column(k, {k % 2 ? pw::kMarker : 2});
@@ -301,18 +293,10 @@ TEST(Drop, TheJoltIsOnTheScreenAtAnIdlePoll) {
         JoltWatch watch;
         pc::VirtualClock clock;
         pc::boot(&watch, clock);
-        pw::reset_everything();
-        pc::bios_set_mode(0x13);
-        make_tiles();
-        make_font();
-        paint_screen();
-        clear_board();
+        ready_well(30);
         std::memset(pc::vram() + 198 * 320, 9, 100);
         std::memset(pc::vram() + 199 * 320, 7, 100);
         pc::vram()[0] = 3;  // row 0 differs from row 1 until the screen moves down
-        pw::surface = 170;
-        pw::wppl = 30;
-        pw::dnvel(1);
         for (int k = 0; k < 7; ++k) column(k, {2});
         watch.armed = true;
         land(1, 3, dropped);

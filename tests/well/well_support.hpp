@@ -165,6 +165,20 @@ inline bool spill_at(int left, int top, const std::vector<uchar>& before, int fr
 }
 
 // The machine, the well's statics, tiles, font, a painted screen and an empty board at surface 170.
+// On a freshly booted machine: every subsystem reset, mode 13h, the test tiles and font, the
+// painted screen, an empty board with its walls, the floor line at 170 and the slowest fall.
+inline void ready_well(sint wppl) {
+    pw::reset_everything();
+    pc::bios_set_mode(0x13);
+    make_tiles();
+    make_font();
+    paint_screen();
+    clear_board();
+    pw::surface = 170;
+    pw::wppl = wppl;
+    pw::dnvel(1);
+}
+
 class WellTest : public pwtest::MachineTest {
 protected:
     void SetUp() override {
@@ -173,15 +187,7 @@ protected:
     }
     static void reset_machine() {
         pc::boot_for_test();
-        pw::reset_everything();
-        pc::bios_set_mode(0x13);
-        make_tiles();
-        make_font();
-        paint_screen();
-        clear_board();
-        pw::surface = 170;
-        pw::wppl = 0;
-        pw::dnvel(1);
+        ready_well(0);
     }
 };
 
