@@ -6,21 +6,32 @@
 #include <unistd.h>
 #endif
 
+#include "pc/paths.hpp"
 #include "pc/state.hpp"
 
 namespace pc {
 
+namespace {
+
+// Data files are the game's pictures, banks, font and palette; everything else it opens is its own.
+FileUse use_of(const char* name) {
+    const std::string n = name != nullptr ? name : "";
+    return n.rfind("score.", 0) == 0 ? FileUse::Saved : FileUse::Data;
+}
+
+}  // namespace
+
 File File::open_read(const char* name) {
     detail::deliver();
     File f;
-    if (name != nullptr) f.fp_ = std::fopen(name, "rb");
+    if (const auto path = host_path(name, use_of(name))) f.fp_ = std::fopen(path->c_str(), "rb");
     return f;
 }
 
 File File::open_write(const char* name) {
     detail::deliver();
     File f;
-    if (name != nullptr) f.fp_ = std::fopen(name, "wb");
+    if (const auto path = host_path(name, FileUse::Saved)) f.fp_ = std::fopen(path->c_str(), "wb");
     return f;
 }
 
@@ -94,12 +105,15 @@ File& File::operator=(File&& o) noexcept {
 
 bool rename_file(const char* from, const char* to) {
     detail::deliver();
-    return from != nullptr && to != nullptr && std::rename(from, to) == 0;
+    const auto a = host_path(from, FileUse::Saved);
+    const auto b = host_path(to, FileUse::Saved);
+    return a && b && std::rename(a->c_str(), b->c_str()) == 0;
 }
 
 bool remove_file(const char* name) {
     detail::deliver();
-    return name != nullptr && std::remove(name) == 0;
+    const auto path = host_path(name, FileUse::Saved);
+    return path && std::remove(path->c_str()) == 0;
 }
 
 }  // namespace pc

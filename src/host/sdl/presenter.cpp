@@ -54,6 +54,18 @@ void Presenter::reset_textures() {
     if (make_textures()) convert(last_);
 }
 
+void Presenter::set_view(const ViewOptions& view) {
+    if (view == view_) return;
+    view_ = view;
+    dirty_ = true;
+}
+
+void Presenter::set_paused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    dirty_ = true;
+}
+
 void Presenter::upload(const Frame& frame) {
     if (frame.graphics == last_.graphics && frame.pixels == last_.pixels && frame.dac == last_.dac) return;
     last_ = frame;

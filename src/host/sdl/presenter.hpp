@@ -22,6 +22,16 @@ using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 
+// How the picture fills the window: sharp (a whole blow-up, then smoothed to the rectangle),
+// nearest (hard pixels all the way) or integer (whole multiples only, black around).
+enum class ScaleMode { Sharp, Nearest, Integer };
+
+struct ViewOptions {
+    ScaleMode scale = ScaleMode::Sharp;
+    bool aspect = true;  // 4:3 as the monitor showed it; false: square pixels (320 x 200 as 16:10)
+    friend bool operator==(const ViewOptions&, const ViewOptions&) = default;
+};
+
 class Presenter {
 public:
     // False with SDL's reason when the window cannot be drawn into.
@@ -36,6 +46,11 @@ public:
     void invalidate() { dirty_ = true; }
     // The renderer lost its textures (a device reset): make them again.
     void reset_textures();
+    // How the picture is scaled from the next present on.
+    void set_view(const ViewOptions& view);
+    // While paused the shown picture is dimmed and "PAUSED" is written over it (the window's own
+    // overlay: the machine's video memory is never touched).
+    void set_paused(bool paused);
 
 private:
     bool make_textures();
@@ -51,6 +66,8 @@ private:
     bool targets_ = false;
     int max_texture_w_ = 4096;
     int max_texture_h_ = 4096;
+    ViewOptions view_;
+    bool paused_ = false;
     Frame last_;          // kept for a device reset, and to see whether a frame changed
     bool dirty_ = true;
     int drawn_w_ = 0, drawn_h_ = 0;
