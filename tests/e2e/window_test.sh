@@ -102,13 +102,17 @@ wait_threads=$(per_thread "$threads_a" "$threads_b")
 xdotool key Return
 # The level opening: four fades, a second of picture, the starting water, a second of number.
 sleep 7
-# The key was taken: the level plays, its empty well in the well's own colour (palette entry 1,
-# 6-bit levels 4, 5, 10 shown as 16, 20, 40) down the leftmost column, at three heights.
+# The key was taken: the level plays, its empty well (palette entry 1) and the pillar beside it
+# in the play screen's own colours down the leftmost column, at three heights.
+rgb_at() { convert "$1" -format "%[fx:int(255*p{$2}.r+0.5)],%[fx:int(255*p{$2}.g+0.5)],%[fx:int(255*p{$2}.b+0.5)]" info: 2>/dev/null; }
+want_well=$(rgb_at screen.vor 110,100)
+want_pillar=$(rgb_at screen.vor 98,100)
 well_colour() {
   import -silent -window "$wid" "$work/play.png" 2>/dev/null || return 1
   local y
   for y in 145 289 433; do
-    [ "$(convert "$work/play.png" -format '%[pixel:p{331,'"$y"'}]' info: 2>/dev/null)" = "srgb(16,20,40)" ] || return 1
+    [ "$(rgb_at "$work/play.png" 331,"$y")" = "$want_well" ] || return 1
+    [ "$(rgb_at "$work/play.png" 295,"$y")" = "$want_pillar" ] || return 1
   done
 }
 well_colour || fail "the level did not start after a key at the intermission"
