@@ -44,22 +44,6 @@ Look look_of(int kind) {
 constexpr double kWall = 4.3;  // wall thickness in pixels around the channel
 constexpr double kHalf = 3.0;  // half the channel's width
 
-}  // namespace
-
-bool in_channel(int kind, int x, int y) {
-    if (kind < 0 || kind >= kKinds || x < 0 || x >= kTileW || y < 0 || y >= kTileH) return false;
-    const int band = y < 6 ? 2 : y < 12 ? 1 : 0;
-    switch (kBandCodes[kind][band]) {
-        case 1: return true;
-        case 2: return x <= 12;
-        case 3: return x >= 7;
-        case 4: return x >= 7 && x <= 12;
-        default: return false;
-    }
-}
-
-namespace {
-
 // The collar round an open end: a ring a little wider than the pipe, seen edge on, filling the
 // last rows or columns of the cell, so that two pieces that meet show a bolted joint and an open
 // end facing the empty well shows its mouth.
@@ -90,6 +74,18 @@ bool collar_at(int open, int x, int y, CollarPoint& p) {
 }
 
 }  // namespace
+
+bool in_channel(int kind, int x, int y) {
+    if (kind < 0 || kind >= kKinds || x < 0 || x >= kTileW || y < 0 || y >= kTileH) return false;
+    const int band = y < 6 ? 2 : y < 12 ? 1 : 0;
+    switch (kBandCodes[kind][band]) {
+        case 1: return true;
+        case 2: return x <= 12;
+        case 3: return x >= 7;
+        case 4: return x >= 7 && x <= 12;
+        default: return false;
+    }
+}
 
 Canvas piece_tile(int kind) {
     Canvas t(kTileW, kTileH, pal::kCellBg);
