@@ -138,7 +138,7 @@ Canvas kinds_sheet() {
         s.blit(full, 4 + col * 24, 4 + (row + 2) * 22);
         // touching, as they stand in the well
         s.blit(empty, 4 + col * 20, 4 + 4 * 22 + row * 18);
-        s.blit(full, 4 + 8 * 20 + 12 + col * 20 - 8 * 20, 4 + 4 * 22 + 40 + row * 18);
+        s.blit(full, 16 + col * 20, 4 + 4 * 22 + 40 + row * 18);
     }
     return s;
 }
