@@ -91,6 +91,13 @@ bool is_bare_name(std::string_view name) {
     return name.find_first_of("/\\") == std::string_view::npos;
 }
 
+bool is_saved_name(std::string_view name) {
+    if (name == "score.dat" || name == "score.tmp" || name == "score.bad") return true;
+    constexpr std::string_view kNumbered = "score.bad.";
+    if (name.size() <= kNumbered.size() || name.substr(0, kNumbered.size()) != kNumbered) return false;
+    return name.substr(kNumbered.size()).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 std::string installed_data_folder(const FileEnv& env) {
     const fs::path rel = PW_DATA_FROM_BIN;
     if (rel.is_absolute() || env.program_dir.empty()) return fs::path(PW_DATA_INSTALLED).lexically_normal().string();
@@ -113,6 +120,8 @@ std::optional<std::string> map_name(FileLayout layout, const FileEnv& env, const
     // On its own the emulated PC opens what it is told, as a DOS program's fopen did.
     if (layout == FileLayout::Here) return std::string(name);
     if (!is_bare_name(name)) return std::nullopt;
+    // A data file stays in the data folder even when it is asked for as one of the game's own.
+    if (!is_saved_name(name)) use = FileUse::Data;
 
     if (use == FileUse::Saved) {
         const auto dir = saved_folder(layout, env);
@@ -139,7 +148,7 @@ FileLayout file_layout() { return g_layout.load(); }
 std::optional<std::string> host_path(const char* name, FileUse use) {
     const FileLayout layout = file_layout();
     const FileEnv env = layout == FileLayout::Here ? FileEnv{} : FileEnv::of_process();
-    if (use == FileUse::Saved && layout == FileLayout::Player) {
+    if (use == FileUse::Saved && layout == FileLayout::Player && name != nullptr && is_saved_name(name)) {
         const auto dir = saved_folder(layout, env);
         if (!dir || !make_folder(*dir)) return std::nullopt;
     }

@@ -39,6 +39,10 @@ struct FileEnv {
 // A bare name is one entry of one folder: not empty, not "." or "..", no '/' or '\'.
 bool is_bare_name(std::string_view name);
 
+// The game's own files: score.dat, score.tmp, score.bad and the numbered score.bad.N kept beside
+// it. Every other name is one of its data files (score.vor is a picture), whatever it is opened for.
+bool is_saved_name(std::string_view name);
+
 // The folder the installed data files are in, as seen from the program's folder.
 std::string installed_data_folder(const FileEnv& env);
 

@@ -89,6 +89,16 @@ TEST(FilePaths, EachLayoutSendsEachNameToItsFolder) {
         EXPECT_EQ(pc::map_name(c.layout, c.env, "score.dat", pc::FileUse::Saved), c.saved);
         EXPECT_EQ(pc::saved_folder(c.layout, c.env), c.folder);
         if (c.layout == pc::FileLayout::Here) continue;
+        // The table's companions go with it; a picture whose name starts like the table's stays
+        // with the data, whatever it was asked for as.
+        for (const char* companion : {"score.tmp", "score.bad", "score.bad.12"}) {
+            const auto p = pc::map_name(c.layout, c.env, companion, pc::FileUse::Saved);
+            ASSERT_EQ(p.has_value(), c.saved.has_value()) << companion;
+            if (p) {
+                EXPECT_EQ(fs::path(*p).parent_path(), fs::path(*c.saved).parent_path()) << companion;
+            }
+        }
+        EXPECT_EQ(pc::map_name(c.layout, c.env, "screen.dax", pc::FileUse::Saved), c.data);
         // Names that would leave the folders are refused, whatever they are wanted for.
         for (const char* bad : {"../score.dat", "sub/score.dat", "/etc/passwd", "..\\score.dat", "..", ".", ""}) {
             SCOPED_TRACE(bad);
@@ -105,6 +115,13 @@ TEST(FilePaths, ReplayTakesWhatTheCurrentFolderHolds) {
     // font.bmp is both here and installed: the one here is used, as it always was.
     EXPECT_EQ(pc::map_name(pc::FileLayout::Replay, env, "font.bmp", pc::FileUse::Data), "font.bmp");
     EXPECT_EQ(pc::map_name(pc::FileLayout::Replay, env, "water.bmp", pc::FileUse::Data), "water.bmp");
+}
+
+TEST(FilePaths, TheGamesOwnFilesByName) {
+    for (const char* own : {"score.dat", "score.tmp", "score.bad", "score.bad.1", "score.bad.407"})
+        EXPECT_TRUE(pc::is_saved_name(own)) << own;
+    for (const char* data : {"score.vor", "sco_back.vor", "score.bad.", "score.bad.x", "score.dat2", "screen.dax", ""})
+        EXPECT_FALSE(pc::is_saved_name(data)) << data;
 }
 
 TEST(FilePaths, BareNames) {
