@@ -20,11 +20,15 @@ timeout 120 cmake -S "$src" -B "$build" $hidden -DCMAKE_DISABLE_FIND_PACKAGE_SDL
 timeout 800 make -C "$src" --no-print-directory build-game BUILD="$build" JOBS=4 \
   CMAKE_FLAGS="$hidden -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=OFF" >"$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log"; fail "make build-game failed"; }
-grep -q "GoogleTest not found" "$work/build.log" || fail "the configure did not say the tests are left out"
 for f in pipewell pipewell-replay screen.dax font.bmp icons/hicolor/256x256/apps/pipewell.png; do
   [ -e "$build/run/$f" ] || fail "not built: run/$f"
 done
 built=$(find "$build" -type f -perm -u+x \( -name 'test_*' -o -name '*_bench' -o -name 'pipewell-soak' \) | head -5)
 [ -z "$built" ] || fail "test programs were built: $built"
 grep -q '^BUILD_TESTING:BOOL=OFF' "$build/CMakeCache.txt" || fail "a new folder for the game alone has its tests on"
+# The plain CMake route, tests on by default: without GoogleTest it still configures, and says so.
+timeout 120 cmake -S "$src" -B "$work/plain" $hidden >"$work/plain.log" 2>&1 ||
+  { tail -20 "$work/plain.log"; fail "the plain configure failed without the test stack"; }
+grep -q "GoogleTest not found" "$work/plain.log" || fail "the plain configure did not say the tests are left out"
+grep -q "Google Benchmark not found" "$work/plain.log" || fail "the plain configure did not say the benchmarks are left out"
 echo "game build test: passed ($(grep -c 'Building CXX' "$work/build.log") units compiled)"
