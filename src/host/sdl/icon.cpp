@@ -15,16 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The installed icon theme as seen from the program's folder, set by the build.
+#ifndef PW_ICONS_FROM_BIN
+#define PW_ICONS_FROM_BIN "../share/icons"
+#endif
+#ifndef PW_ICONS_INSTALLED
+#define PW_ICONS_INSTALLED "/usr/local/share/icons"
+#endif
+
 // Large enough to look sharp in a task bar, small enough to read at once.
-constexpr const char* kIcon = "icons/hicolor/64x64/apps/pipewell.png";
+constexpr const char* kIcon = "hicolor/64x64/apps/pipewell.png";
 
 // The icon beside the program (a build tree, a portable folder), then the installed one.
 std::vector<fs::path> icon_places() {
-    const pc::FileEnv env = pc::FileEnv::of_process();
-    std::vector<fs::path> places;
-    if (!env.program_dir.empty()) places.push_back(fs::path(env.program_dir) / kIcon);
-    places.push_back(fs::path(pc::installed_data_folder(env)).parent_path() / kIcon);
-    return places;
+    const std::string dir = pc::FileEnv::of_process().program_dir;
+    if (dir.empty()) return {fs::path(PW_ICONS_INSTALLED) / kIcon};
+    return {fs::path(dir) / "icons" / kIcon, fs::path(dir) / PW_ICONS_FROM_BIN / kIcon};
 }
 
 struct SurfaceFree {
