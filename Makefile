@@ -12,7 +12,7 @@ deps-test:
 
 # A build folder is configured when it has a cache and the build files made from it; a configure
 # that stopped half-way left only the cache, so it is run again rather than trusted.
-configured = [ -f $(1)/CMakeCache.txt ] && { [ -f $(1)/Makefile ] || [ -f $(1)/build.ninja ]; }
+configured = { [ -f $(1)/CMakeCache.txt ] && { [ -f $(1)/Makefile ] || [ -f $(1)/build.ninja ]; }; }
 
 # Everything, tests and benchmarks included: a folder `make run` made without them is configured
 # again with them.

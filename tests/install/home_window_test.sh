@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window program started from a folder of its own, with a home folder made for the test:
 # the high-score table goes to that home's .local/share/pipewell/ (made on first use), never to
-# the folder the game was started in, and a second start reads it back.
+# the folder the game was started in, and a second start reads it back; a screenshot goes there too.
 #
 # Each game is played to its end by dropping every piece at once; a letter key sent with every
 # drop does nothing in play and, once the name entry is up, types a full name of nine letters,
@@ -112,6 +112,10 @@ before=$(sum)
 start
 play_until_saved b "$before"
 sleep 0.5
+# A screenshot goes beside the table too.
+x key F12
+for _ in $(seq 1 30); do [ -f "$HOME/.local/share/pipewell/pipewell-0001.png" ] && break; sleep 0.1; done
+[ -f "$HOME/.local/share/pipewell/pipewell-0001.png" ] || fail "no screenshot in the player's folder"
 stop
 entries | grep -q '^AAAAAAAAA=[1-9]' || { entries; fail "the second start lost the first start's entry"; }
 entries | grep -q '^BBBBBBBBB=[1-9]' || { entries; fail "the second start's name is not in the table"; }
