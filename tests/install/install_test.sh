@@ -64,6 +64,16 @@ for n in (16, 22, 24, 32, 48, 64, 128, 256):
     assert head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", path
     w, h = struct.unpack(">II", head[16:24])
     assert (w, h) == (n, n) and head[25] == 6, f"{path}: {w}x{h} colour type {head[25]}"
+    try:
+        from PIL import Image
+    except ImportError:
+        continue
+    # A plate with rounded corners: see-through in the corner, solid in the middle, and not one
+    # flat colour (the pieces are on it).
+    im = Image.open(path).convert("RGBA")
+    assert im.getpixel((0, 0))[3] == 0, f"{path}: the corner is not see-through"
+    assert im.getpixel((n // 2, n // 2))[3] == 255, f"{path}: the middle is not solid"
+    assert len(set(im.getdata())) > 8, f"{path}: hardly any colours"
 print("8 sizes, RGBA, 16 to 256")
 PY
 
