@@ -17,8 +17,10 @@
 #include "host/keymap.hpp"
 #include "host/png_writer.hpp"
 #include "host/screenshot.hpp"
+#include "host/sdl/icon.hpp"
 #include "host/sdl/keyboard.hpp"
 #include "host/sdl/presenter.hpp"
+#include "pc/paths.hpp"
 #include "pc/pc.hpp"
 
 namespace host {
@@ -257,7 +259,7 @@ private:
     }
 
     void screenshot() {
-        const auto path = next_screenshot_path(".");
+        const auto path = next_screenshot_path(pc::save_folder().value_or("."));
         if (!path) {
             std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n",
                          kMaxScreenshots);
@@ -307,6 +309,7 @@ int run_window(int (*program)()) {
             return 1;
         }
         SDL_SetWindowMinimumSize(window.get(), pc::kScreenW, pc::kScreenH * 6 / 5);
+        set_window_icon(window.get());
         Presenter presenter;
         std::string why;
         if (!presenter.open(window.get(), why)) {
