@@ -25,6 +25,9 @@ inline constexpr int kScreenH = 200;
 inline constexpr std::uint32_t kPitHz = 1193182;         // timer chip input clock
 inline constexpr std::uint32_t kTickDivisor = 65536;     // ticks at 1193182 / 65536 Hz
 inline constexpr std::uint64_t kPollSliceUs = 250;       // the fixed rest of one idle poll
+// A keyboard sends its bytes down a slow wire, about a millisecond each: no two bytes reach the
+// machine closer together than this, however the host batched them.
+inline constexpr std::uint64_t kKeyByteGapUs = 1000;
 inline constexpr std::uint32_t kRetraceHz = 70;          // vertical retrace of mode 13h
 inline constexpr std::uint16_t kVgaStatusPort = 0x3DA;   // bit 3: in vertical retrace
 inline constexpr std::uint16_t kDacWriteIndex = 0x3C8;
@@ -45,6 +48,13 @@ public:
     virtual ~Clock() = default;
     virtual std::uint64_t now_us() = 0;
     virtual void rest(std::uint64_t us) = 0;
+    // One slice of a wait in which nothing can happen before the clock reads `until_us` (no tick,
+    // no key byte, no end of the wait). A clock that really sleeps may sleep through to then in
+    // one nap; the virtual clock moves by the slice alone, exactly as rest() does.
+    virtual void rest_idle(std::uint64_t us, std::uint64_t until_us) {
+        (void)until_us;
+        rest(us);
+    }
 };
 
 class VirtualClock final : public Clock {
@@ -60,8 +70,12 @@ public:
     RealClock();
     std::uint64_t now_us() override;
     void rest(std::uint64_t us) override;
+    void rest_idle(std::uint64_t us, std::uint64_t until_us) override;
     void pause();    // from the host thread: the clock stops until resume()
     void resume();
+    // From the host thread: something arrived (a key, a frame request, a quit). A long nap ends
+    // at once; a wake while the machine is awake shortens its next nap to nothing.
+    void wake();
 private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
@@ -83,6 +97,9 @@ class Host {
 public:
     virtual ~Host() = default;
     virtual void on_idle_poll(Machine& m) = 0;
+    // Called on the game thread before a wait's slice that may become a long nap (see
+    // Clock::rest_idle): the last moment to take what the screen shows before the machine sleeps.
+    virtual void before_nap(Machine& m) { (void)m; }
 };
 
 // What a host may do from on_idle_poll (and tests, on the game thread).
@@ -122,7 +139,11 @@ struct ExitProgram {
 void set_quit_handler(void (*handler)());
 
 // ---- video: BIOS int 10h and video memory ---------------------------------------------------------
-std::uint8_t* vram();                        // kVideoBytes bytes at A000:0000
+namespace detail {
+alignas(64) extern std::uint8_t video_memory[kVideoBytes];
+}
+// kVideoBytes bytes at A000:0000. Inline: every primitive asks for it on every row.
+inline std::uint8_t* vram() { return detail::video_memory; }
 // 0x13 clears video memory and shows it; 3 is the text screen (video memory is kept). Other
 // modes are not supported by this adapter and change nothing (bios_get_mode tells).
 void bios_set_mode(std::uint8_t mode);

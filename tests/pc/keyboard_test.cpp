@@ -69,6 +69,7 @@ TEST_F(PcKeyboard, ShiftFlagsFollowTheModifierKeys) {
         {kLShift | 0x80, 0x0D}, {kCtrl | 0x80, 0x09}, {kAlt | 0x80, 0x01}, {kRShift | 0x80, 0x00},
     };
     for (const Step& s : steps) {
+        pass_us(pc::kKeyByteGapUs);  // the keyboard's wire carries one byte a millisecond
         pc::machine().push_key_byte(s.byte);
         EXPECT_EQ(pc::bioskey(2), s.flags) << std::hex << int(s.byte);
         EXPECT_EQ(pc::shift_flags(), s.flags);
