@@ -21,7 +21,8 @@ void peek_poll() {
         detail::idle_poll();
         return;
     }
-    detail::idle_wait(detail::next_retrace_us(detail::now_rel()) - kPollSliceUs);
+    // The retrace after the coming slice, so that a peek just before one does not stop short of it.
+    detail::idle_wait(detail::next_retrace_us(detail::now_rel() + kPollSliceUs) - kPollSliceUs);
 }
 
 }  // namespace
