@@ -86,6 +86,9 @@ def main():
         print(__doc__)
         return 0
     bench, run_dir = sys.argv[1], sys.argv[2]
+    if not os.access(bench, os.X_OK) or not os.path.isdir(run_dir):
+        print("pcx_vs_pillow: no %s or no %s; nothing compared" % (bench, run_dir))
+        return 0
     files = sorted(os.path.join(run_dir, f) for f in os.listdir(run_dir) if f.endswith((".vor", ".pcc")))
     with tempfile.TemporaryDirectory() as tmp:
         noisy = os.path.join(tmp, "noisy.pcx")
