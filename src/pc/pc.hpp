@@ -6,7 +6,10 @@
 // "idle polls": each lets the machine rest one fixed slice of emulated time first, which sets the
 // speed of the machine on every host. time(), port writes, enable() and the other calls deliver
 // pending interrupts without resting. Nothing is delivered while interrupts are disabled or while
-// a handler runs.
+// a handler runs. Inside a wait (getch, bioskey(0), sleep, delay, wait_retrace), and at a peek
+// at the keys that finds none, the machine tells the clock when the next thing can happen (a
+// tick, a key byte, the wait's end, for a peek also the next retrace): a real clock sleeps
+// through to then in one nap, the virtual clock moves by the slice exactly as at any poll.
 #pragma once
 
 #include <cstddef>
@@ -105,9 +108,10 @@ public:
 // What a host may do from on_idle_poll (and tests, on the game thread).
 class Machine {
 public:
-    // Queues one scan code byte; delivered at the next poll point (vector 9 once per byte).
+    // Queues one scan code byte (ch: the layout character of a make); delivered at the first poll
+    // point at least kKeyByteGapUs after the byte before it (vector 9 once per byte).
     void push_key_byte(std::uint8_t byte, std::uint8_t ch = 0);
-    std::size_t pending_key_bytes() const;  // queued, not yet delivered (one goes per poll point)  // ch: layout character for a make
+    std::size_t pending_key_bytes() const;  // queued, not yet delivered
     void request_quit();                 // the window was closed: the game's quit handler runs
     FrameView frame() const;             // valid until the next call into the machine
     std::int32_t ticks() const;          // BIOS ticks since boot, as clock() returns them

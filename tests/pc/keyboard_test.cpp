@@ -227,7 +227,7 @@ TEST_F(PcKeyboard, GameHandlerInFrontKeepsOnlyTheLatestPress) {
 }
 
 // A press and its release that come in together (a fast tap, or a key-sending tool) still reach
-// the program as two interrupts, one poll point apart: a console read between them has the key,
+// the program as two interrupts, the keyboard's gap apart: a console read between them has the key,
 // even behind a handler that empties the ring on every event.
 TEST_F(PcKeyboard, APressAndReleaseSentTogetherLeaveTheKeyReadableInBetween) {
     g_held.fill(0);
