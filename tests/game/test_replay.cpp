@@ -191,6 +191,20 @@ TEST(Replay, AGameLostByALeakEntersTheTableWithTheTypedName) {
     EXPECT_TRUE(pwtest::ends_with_banner(r.out));
 }
 
+// Letters tapped faster than a tick, each press and release in the same tick as from a stalled
+// host or a key-sending tool: every one reaches the name.
+TEST(Replay, QuickTapsOnTheNameEntryAreAllStored) {
+    RunDir dir;
+    write_low_scores(dir);
+    std::string taps;
+    for (const char* key : {"a", "b", "c"}) taps += std::string("at 545 press ") + key + "\nat 545 release " + key + "\n";
+    const pwtest::Run r = dir.replay(leak_script() + taps + "at 556 tap enter\nat 700 quit\n", "--time 1000");
+    const auto table = read_scores(dir);
+    ASSERT_EQ(table.size(), 10u);
+    EXPECT_EQ(std::string(table[2].name), "ABC      ");
+    EXPECT_EQ(r.status, 1);
+}
+
 // Each data file missing in turn, with a run that needs every one of them: the message names it,
 // the banner follows, status 1.
 TEST(Replay, EveryMissingDataFileIsNamed) {

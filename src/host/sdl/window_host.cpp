@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -42,6 +43,7 @@ public:
         keys_.insert(keys_.end(), keys.begin(), keys.end());
         keys.clear();
         attention_.store(true, std::memory_order_release);
+        clock_.wake();
     }
     void pause() {
         std::lock_guard lk(mu_);
@@ -70,6 +72,7 @@ public:
             attention_.store(true, std::memory_order_release);
         }
         cv_.notify_all();
+        clock_.wake();
     }
     void request_frame() { want_frame_.store(true, std::memory_order_release); }
     bool take_frame(Frame& out) {
@@ -81,6 +84,18 @@ public:
     }
 
     // ---- the machine's side
+    // The machine is about to sleep in a wait, and nothing it shows changes until it wakes: leave
+    // the newest picture for the window now, so that no request has to wake it for one.
+    void before_nap(pc::Machine& m) override {
+        const pc::FrameView v = m.frame();
+        const bool same = v.graphics == frame_.graphics &&
+                          (!v.graphics || (std::memcmp(v.pixels, frame_.pixels.data(), frame_.pixels.size()) == 0 &&
+                                           std::memcmp(v.dac, frame_.dac.data(), frame_.dac.size()) == 0));
+        if (same) return;
+        std::lock_guard lk(mu_);
+        frame_.take(v);
+        frame_new_ = true;
+    }
     void on_idle_poll(pc::Machine& m) override {
         if (attention_.load(std::memory_order_acquire)) {
             bool quit_now = false;
