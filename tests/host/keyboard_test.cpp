@@ -123,7 +123,7 @@ TEST(WindowKeys, LosingFocusReleasesEveryHeldKey) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST(WindowKeys, ABoundKeySendsItsTargetsCodesAndStillTypesItsLetter) {
+TEST(WindowKeys, ABoundKeySendsItsTargetsCodesThenItsOwnSoItStillTypesItsLetter) {
     host::Keyboard kb;
     kb.bind(SDL_SCANCODE_A, {0x4B, true});   // a: Left
     kb.bind(SDL_SCANCODE_SPACE, {0x50, true});  // space: Down
@@ -135,9 +135,15 @@ TEST(WindowKeys, ABoundKeySendsItsTargetsCodesAndStillTypesItsLetter) {
     kb.key_down(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, out);  // the arrows themselves are as they were
     kb.key_down(SDL_SCANCODE_Q, SDLK_q, KMOD_LSHIFT, out);
     kb.release_all(out);
-    const std::vector<KeyByte> want = {{0xE0, 0}, {0x4B, 'a'}, {0xE0, 0}, {0x50, ' '}, {0xE0, 0}, {0xCB, 0},
-                                       {0xE0, 0}, {0x4B, 0},   {0x01, 'Q'}, {0x81, 0},  {0xE0, 0}, {0xD0, 0},
-                                       {0xE0, 0}, {0xCB, 0}};
+    const std::vector<KeyByte> want = {
+        {0xE0, 0}, {0x4B, 0}, {0x1E, 'a'},             // a down
+        {0xE0, 0}, {0x50, 0}, {0x39, ' '},             // space down
+        {0x9E, 0}, {0xE0, 0}, {0xCB, 0},               // a up
+        {0xE0, 0}, {0x4B, 0},                          // Left down
+        {0x01, 0}, {0x10, 'Q'},                        // q down
+        {0x90, 0}, {0x81, 0},                          // and everything up as the window goes
+        {0xB9, 0}, {0xE0, 0}, {0xD0, 0},
+        {0xE0, 0}, {0xCB, 0}};
     EXPECT_EQ(out, want);
 }
 

@@ -27,9 +27,9 @@ std::uint8_t layout_char(SDL_Keycode key, std::uint16_t mod);
 
 class Keyboard {
 public:
-    // From now on the physical key `usage` (an SDL scan code) sends `target`'s scan codes, as if
-    // that key had been pressed, and still types its own character (so a letter bound to an arrow
-    // moves the piece in play and types the letter in the high-score table).
+    // From now on the physical key `usage` (an SDL scan code) also sends `target`'s scan codes,
+    // as if both keys went down together, the target first (so a letter bound to an arrow moves
+    // the piece in play and still types the letter in the high-score table).
     void bind(int usage, ScanCode target);
     // A key went down (or repeats while held, as the keyboard's typematic repeat sends it again).
     void key_down(SDL_Scancode sc, SDL_Keycode key, std::uint16_t mod, std::vector<KeyByte>& out);
