@@ -3,6 +3,8 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 
 namespace app {
@@ -138,6 +140,8 @@ CommandLine parse_command_line(int argc, char** argv) {
             break;
         case kDataDir:
             if (*optarg == '\0') return failed("--data-dir needs a folder");
+            if (std::error_code ec; !std::filesystem::is_directory(optarg, ec))
+                return failed("--data-dir: no folder '" + std::string(optarg) + "'");
             c.data_dir = optarg;
             break;
         case ':': return failed("option " + name + " needs a value");
