@@ -35,7 +35,9 @@ constexpr Uint64 kCursorIdleMs = 2000;
 // poll; the window leaves keys, pauses, a quit and frame requests for it.
 class Bridge final : public pc::Host {
 public:
-    Bridge(pc::RealClock& clock, bool tap_assist) : clock_(clock), assist_(tap_assist) {}
+    explicit Bridge(pc::RealClock& clock) : clock_(clock) {}
+    // Before the machine starts: sideways taps go through the tap assist.
+    void set_tap_assist(bool on) { assist_ = TapAssist(on); }
 
     // ---- the window's side
     void send_keys(std::vector<KeyByte>& keys) {
@@ -446,7 +448,8 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end) {
         signals.start(signal_event);
 
         pc::RealClock clock;
-        Bridge bridge(clock, config.tap_assist);
+        Bridge bridge(clock);
+        bridge.set_tap_assist(config.tap_assist);
         std::atomic<bool> done{false};
         std::thread game([&] {
             pc::BootOptions opt;
