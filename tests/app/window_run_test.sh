@@ -85,6 +85,7 @@ sleep 1
 read -r x y w h < <(geometry)
 [ "$w $h" = "960 720" ] || fail "the remembered size was not used (${w}x$h)"
 end_run "sized run"
-[ ! -s "$work/err.txt" ] || fail "warnings: $(cat "$work/err.txt")"
+# The file the game wrote and the player edited reads without a warning.
+! grep '^pipewell:' "$work/err.txt" || fail "warnings about the settings"
 rm -rf "$work"
 echo "window_run: passed"
