@@ -35,6 +35,9 @@ case "$what" in
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev" ;;
   run) ;;
 esac
+# The settings file's reader; for the tests, a second X window (xmessage) that takes the focus.
+pkgs="$pkgs libinih-dev"
+if [ "$what" = test ]; then pkgs="$pkgs x11-utils"; fi
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -28,6 +28,9 @@ work=$(mktemp -d /tmp/pipewell-e2e-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp "$run_dir"/*.vor "$run_dir"/*.bmp "$run_dir"/*.pcc "$run_dir"/*.dax "$work"/ || exit 1
 cd "$work" || exit 1
+# The window at 960 x 720 whatever the screen's size, and the settings kept in the scratch folder.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/pipewell" && printf '[window]\nwidth = 960\nheight = 720\n' >"$XDG_CONFIG_HOME/pipewell/pipewell.ini"
 
 hz=$(getconf CLK_TCK)
 now() { date +%s.%N; }

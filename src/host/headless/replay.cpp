@@ -17,7 +17,9 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage = "usage: pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] SCRIPT\n";
+constexpr const char* kUsage =
+    "usage: pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] SCRIPT\n"
+    "       pipewell-replay --help | --version\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "pipewell-replay: %s\n%s", why.c_str(), kUsage);
