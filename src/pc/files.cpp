@@ -90,16 +90,18 @@ std::string companion_path(const std::string& own, const std::string& contents, 
     return contents == own ? mapped : folder_of(contents) + leaf_of(mapped);
 }
 
-bool write_all(int fd, const void* bytes, std::size_t n) {
+// 0 when every byte went, else the reason it stopped.
+int write_all(int fd, const void* bytes, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     while (n > 0) {
         const ssize_t done = ::write(fd, p, n);
         if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
+        if (done < 0) return errno;
+        if (done == 0) return EIO;
         p += done;
         n -= static_cast<std::size_t>(done);
     }
-    return true;
+    return 0;
 }
 
 // True when `path` still names the file open on fd: nobody has put another one there meanwhile.
@@ -263,6 +265,10 @@ bool replace_file(const char* name, const char* temp, const void* bytes, std::si
 #if PW_POSIX_FILES
     const std::string target = contents_path(*own);
     const std::string tmp = companion_path(*own, target, *mapped_temp);
+    if (tmp == target) {
+        set_why(why, target + ": the file is its own temporary");
+        return false;
+    }
     // A temporary left by a game that was stopped half-way is stale; whatever else is there (a
     // link, a folder) is never written through: the new file must be one this call made.
     if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
@@ -282,7 +288,7 @@ bool replace_file(const char* name, const char* temp, const void* bytes, std::si
         set_why(why, reason(tmp, err));
         return false;
     };
-    if (!write_all(fd.get(), bytes, n)) return give_up(errno != 0 ? errno : EIO);
+    if (const int err = write_all(fd.get(), bytes, n); err != 0) return give_up(err);
     // fsync fails with EINVAL where a file system keeps nothing to sync: only a real failure counts.
     if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) return give_up(errno);
     if (!still_ours(fd.get(), tmp)) {
