@@ -185,16 +185,14 @@ void readtable(_scr* scrorder) {
     // cannot be read is left alone: the game plays on with the defaults in memory. Anything else
     // in its place (not ours, or not a plain file) is moved aside first, and stays if it cannot be.
     pc::File f = pc::File::open_read(kScoreFile);
-    const bool missing = !f.ok() && f.failure() == pc::OpenFailure::missing;
     if (!f.ok() && f.failure() == pc::OpenFailure::unreadable) {
         say_unreadable(f.why());
         return;
     }
-    if (!missing && (!f.ok() || !signature_ok(f))) {
-        f.close();
-        if (!keep_foreign_file()) return;
-    }
     if (!f.ok() || !signature_ok(f)) {
+        const bool missing = !f.ok() && f.failure() == pc::OpenFailure::missing;
+        f.close();
+        if (!missing && !keep_foreign_file()) return;
         defaultscore();
         f = pc::File::open_read(kScoreFile);
     }
