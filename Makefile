@@ -52,11 +52,13 @@ bench: deps-test
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; (cd $(BUILD)/run && ../../$$b) || true; done
 	@echo "== bench/pcx_vs_pillow.py"; for p in python3 /usr/bin/python3; do $$p -c "import PIL" 2>/dev/null && { $$p bench/pcx_vs_pillow.py $(BUILD)/bench/pcx_bench $(BUILD)/run || true; break; }; done
 
-FUZZ_SECONDS ?= 60
+# Short by default; FUZZ_RUNS=N for a deep run of N inputs per target.
+FUZZ_SECONDS ?= 20
+FUZZ_RUNS ?=
 fuzz:
 	@tools/setup-deps.sh fuzz
 	@$(MAKE) --no-print-directory build-all BUILD=build-fuzz CMAKE_FLAGS="-DPW_FUZZ=ON -DPW_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++"
-	tools/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+	FUZZ_RUNS=$(FUZZ_RUNS) tools/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 SOAK_GAMES ?= 1000
 soak: deps-test

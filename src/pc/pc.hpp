@@ -216,12 +216,18 @@ using HeapBlock = std::unique_ptr<std::uint8_t[], HeapFree>;
 HeapBlock alloc(std::size_t bytes);
 
 // ---- files, in binary mode, relative to the current directory ---------------------------------------
+// Why a file could not be opened for reading: there is nothing by that name, there is but it may
+// not be read, or it is no plain file (a folder, a pipe, a device) and is never opened at all.
+enum class OpenFailure { none, missing, unreadable, not_a_file };
+
 class File {
 public:
     File() = default;
-    static File open_read(const char* name);
+    static File open_read(const char* name);     // plain files only: never waits on a pipe
     static File open_write(const char* name);   // create or truncate
     bool ok() const { return fp_ != nullptr; }
+    OpenFailure failure() const { return failure_; }
+    const std::string& why() const { return why_; }  // "PATH: reason" when the open failed
     std::int32_t length();                       // -1 if unknown
     bool seek(std::int32_t offset);              // from the start
     std::size_t read(void* buf, std::size_t n);  // bytes actually read
@@ -236,8 +242,22 @@ public:
 private:
     std::FILE* fp_ = nullptr;
     bool write_failed_ = false;  // a short write since open: close() and flush() report it
+    OpenFailure failure_ = OpenFailure::none;
+    std::string why_;
 };
 bool rename_file(const char* from, const char* to);  // replaces `to` at once
 bool remove_file(const char* name);
+
+// Puts new contents in place of the file `name` stands for, whole or not at all: they are written
+// to a fresh file `temp` beside it (never through a link, never into a file already there), flushed
+// to the disk and renamed over it. When `name` is a link to a file (or to where a file is still to
+// be), the new file goes beside the link's target and takes its place, so a shared file stays
+// shared. false, with "PATH: reason" in *why, when the old file is left as it was.
+bool replace_file(const char* name, const char* temp, const void* bytes, std::size_t n, std::string* why);
+
+// Moves the file `name` stands for aside as `aside` in its own folder. Files moved aside before
+// are kept too: `aside` becomes `aside`.1, that one `aside`.2, and so on up to `aside`.<keep>;
+// only the oldest goes when all are taken. false, with the reason in *why, when it stayed.
+bool move_aside(const char* name, const char* aside, int keep, std::string* why);
 
 }  // namespace pc
