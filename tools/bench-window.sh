@@ -27,7 +27,7 @@ def threads(pid):
             continue
         name = stat[stat.index("(") + 1:stat.rindex(")")]
         f = stat.rsplit(")", 1)[1].split()
-        sw = sum(int(l.split()[1]) for l in status.splitlines() if l.endswith("ctxt_switches") or "ctxt_switches:" in l)
+        sw = sum(int(l.split()[1]) for l in status.splitlines() if l.startswith("voluntary_ctxt_switches:"))
         out[int(tid)] = (name, int(f[11]) + int(f[12]), sw)
     return out
 
@@ -58,7 +58,9 @@ def measure(pid, windows):
         dt = s1.t - s0.t
         secs += dt
         cpu["whole"] += (s1.total - s0.total) / tck
-        first_child = min((t for t in s1.th if t != pid and s1.th[t][0] == "pipewell"), default=None)
+        # The game's thread starts after the window and its renderer (whose helpers may carry the
+        # program's name too): the newest thread of that name.
+        first_child = max((t for t in s1.th if t != pid and s1.th[t][0] == "pipewell"), default=None)
         for tid, (name, ticks, sw) in s1.th.items():
             r = role(pid, tid, name, first_child)
             _, t_old, sw_old = s0.th.get(tid, (name, 0, 0))

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +27,9 @@ namespace {
 
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
+// How long before a present the frame is asked for: the machine hands it over at its next poll,
+// so the present shows what the machine drew just before it rather than a refresh earlier.
+constexpr std::chrono::milliseconds kFrameLead{4};
 
 // Where the window thread and the machine's thread meet. The machine comes here at every idle
 // poll; the window leaves keys, pauses, a quit and frame requests for it.
@@ -157,10 +161,21 @@ public:
     }
 
     void run() {
+        using clock = Presenter::Clock;
+        bool asked = false;  // the next frame is asked of the machine
         while (!done_.load(std::memory_order_acquire)) {
             SDL_Event ev;
-            // Away or closing there is nothing to draw: sleep on the event queue instead.
-            int got = (paused_ || closing_) ? SDL_WaitEventTimeout(&ev, 100) : SDL_PollEvent(&ev);
+            int got = 0;
+            if (paused_ || closing_) {
+                got = SDL_WaitEventTimeout(&ev, 100);  // away or closing there is nothing to draw
+            } else {
+                // Asleep until the frame is to be asked for, then until it is due, unless an event
+                // comes first: a key goes to the machine the moment it arrives.
+                const auto until = asked ? presenter_.due() : presenter_.due() - kFrameLead;
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count();
+                got = wait > 0 ? SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<long long>(wait, 100)))
+                               : SDL_PollEvent(&ev);
+            }
             while (got != 0) {
                 handle(ev);
                 got = SDL_PollEvent(&ev);
@@ -168,8 +183,14 @@ public:
             bridge_.send_keys(keys_);
             update_pause();
             if (paused_ || closing_) continue;
+            const auto now = clock::now();
+            if (!asked && now >= presenter_.due() - kFrameLead) {
+                bridge_.request_frame();
+                asked = true;
+            }
+            if (now < presenter_.due()) continue;
             if (bridge_.take_frame(shown_)) presenter_.upload(shown_);
-            bridge_.request_frame();
+            asked = false;
             presenter_.present();
         }
     }
