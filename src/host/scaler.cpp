@@ -30,89 +30,93 @@ std::vector<ScalerTap> scaler_taps(int n, int factor, int m, bool smooth) {
         t.first = first;
         if (frac == 0 || (at + 1) / factor == first) continue;  // inside one picture pixel
         const std::int64_t next = (frac * kScalerOne + den / 2) / den;
-        if (next >= kScalerOne)
+        if (next >= kScalerOne) {
             t.first = static_cast<std::uint16_t>(first + 1);
-        else
+        } else {
             t.next = static_cast<std::uint16_t>(next);
+            t.next256 = static_cast<std::uint16_t>((frac * 256 + den / 2) / den);
+        }
     }
     return taps;
 }
+
+namespace {
+
+// Two pixels mixed, b taking w of 256: red and blue side by side in one word, green alone.
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t v = 256 - w;
+    const std::uint32_t rb = ((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8 & 0xFF00FFu;
+    const std::uint32_t g = ((a & 0xFF00u) * v + (b & 0xFF00u) * w + 0x8000u) >> 8 & 0xFF00u;
+    return 0xFF000000u | rb | g;
+}
+
+// Four pixels mixed both ways, in 1/kScalerOne each way, rounded once.
+inline std::uint32_t mix4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, std::uint32_t wx,
+                          std::uint32_t wy) {
+    const std::uint32_t ax = kScalerOne - wx, ay = kScalerOne - wy;
+    const std::uint32_t w00 = ax * ay, w01 = wx * ay, w10 = ax * wy, w11 = wx * wy;
+    std::uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const auto c = [shift](std::uint32_t p) { return (p >> shift) & 0xFFu; };
+        const std::uint32_t v = (c(p00) * w00 + c(p01) * w01 + c(p10) * w10 + c(p11) * w11 + kScalerOne * kScalerOne / 2) /
+                                (kScalerOne * kScalerOne);
+        out |= v << shift;
+    }
+    return out;
+}
+
+}  // namespace
 
 void Scaler::configure(int out_w, int out_h, int factor_x, int factor_y, bool smooth) {
     out_w_ = std::max(out_w, 0);
     out_h_ = std::max(out_h, 0);
     cols_ = scaler_taps(pc::kScreenW, factor_x, out_w_, smooth);
     rows_ = scaler_taps(pc::kScreenH, factor_y, out_h_, smooth);
-    cols_hard_ = std::all_of(cols_.begin(), cols_.end(), [](const ScalerTap& t) { return t.next == 0; });
-    for (auto& l : lanes_) l.assign(static_cast<std::size_t>(out_w_) * 3, 0);
-    finished_.assign(static_cast<std::size_t>(out_w_), 0);
+    seams_.clear();
+    for (std::size_t x = 0; x < cols_.size(); ++x)
+        if (cols_[x].next != 0) seams_.push_back(static_cast<std::uint32_t>(x));
+    for (auto& r : spread_) r.assign(static_cast<std::size_t>(out_w_), 0);
 }
 
-const std::uint32_t* Scaler::lanes(int row, const std::uint8_t* pixels, const std::uint32_t* colours) {
+const std::uint32_t* Scaler::spread(int row, const std::uint8_t* pixels, const std::uint32_t* colours) {
     for (int s = 0; s < 2; ++s)
-        if (lanes_row_[s] == row) return lanes_[s].data();
-    // Rows are asked for top to bottom: the slot with the row further up is done with.
-    const int s = lanes_row_[0] < lanes_row_[1] ? 0 : 1;
-    lanes_row_[s] = row;
-    std::uint32_t* out = lanes_[s].data();
+        if (spread_row_[s] == row) return spread_[s].data();
+    const int s = spread_row_[0] < spread_row_[1] ? 0 : 1;  // the row further up is done with
+    spread_row_[s] = row;
+    std::uint32_t* out = spread_[s].data();
     const std::uint8_t* src = pixels + static_cast<std::size_t>(row) * pc::kScreenW;
-    for (const ScalerTap& t : cols_) {
-        const std::uint32_t a = colours[src[t.first]];
-        if (t.next == 0) {
-            out[0] = ((a >> 16) & 0xFF) * kScalerOne;
-            out[1] = ((a >> 8) & 0xFF) * kScalerOne;
-            out[2] = (a & 0xFF) * kScalerOne;
-        } else {
-            const std::uint32_t b = colours[src[t.first + 1]];
-            const std::uint32_t wa = kScalerOne - t.next, wb = t.next;
-            out[0] = ((a >> 16) & 0xFF) * wa + ((b >> 16) & 0xFF) * wb;
-            out[1] = ((a >> 8) & 0xFF) * wa + ((b >> 8) & 0xFF) * wb;
-            out[2] = (a & 0xFF) * wa + (b & 0xFF) * wb;
-        }
-        out += 3;
+    for (std::size_t x = 0; x < cols_.size(); ++x) out[x] = colours[src[cols_[x].first]];
+    for (const std::uint32_t x : seams_) {
+        const ScalerTap& t = cols_[x];
+        out[x] = mix(colours[src[t.first]], colours[src[t.first + 1]], t.next256);
     }
-    return lanes_[s].data();
-}
-
-const std::uint32_t* Scaler::finished(int row, const std::uint8_t* pixels, const std::uint32_t* colours) {
-    if (finished_row_ == row) return finished_.data();
-    finished_row_ = row;
-    std::uint32_t* out = finished_.data();
-    if (cols_hard_) {
-        const std::uint8_t* src = pixels + static_cast<std::size_t>(row) * pc::kScreenW;
-        for (const ScalerTap& t : cols_) *out++ = colours[src[t.first]];
-    } else {
-        const std::uint32_t* l = lanes(row, pixels, colours);
-        constexpr std::uint32_t half = kScalerOne / 2;
-        for (int x = 0; x < out_w_; ++x, l += 3)
-            *out++ = 0xFF000000u | ((l[0] + half) / kScalerOne) << 16 | ((l[1] + half) / kScalerOne) << 8 |
-                     (l[2] + half) / kScalerOne;
-    }
-    return finished_.data();
+    return out;
 }
 
 void Scaler::scale(const std::uint8_t* pixels, const ColourTable& colours, void* out, std::size_t pitch_bytes) {
-    // A new frame: nothing kept from the last one.
-    lanes_row_[0] = lanes_row_[1] = finished_row_ = -1;
+    spread_row_[0] = spread_row_[1] = -1;  // a new frame: nothing kept from the last one
     const std::uint32_t* t = colours.data();
     auto* row_out = static_cast<std::uint8_t*>(out);
     const std::size_t row_bytes = static_cast<std::size_t>(out_w_) * 4;
-    constexpr std::uint32_t one2 = kScalerOne * kScalerOne;
+    std::vector<std::uint32_t>& mixed = mixed_;
+    mixed.resize(static_cast<std::size_t>(out_w_));
     for (const ScalerTap& r : rows_) {
         if (r.next == 0) {
             // Most rows lie inside one picture row, and a run of them is the same row again.
-            std::memcpy(row_out, finished(r.first, pixels, t), row_bytes);
+            std::memcpy(row_out, spread(r.first, pixels, t), row_bytes);
         } else {
-            const std::uint32_t* a = lanes(r.first, pixels, t);
-            const std::uint32_t* b = lanes(r.first + 1, pixels, t);
-            const std::uint32_t wa = kScalerOne - r.next, wb = r.next;
-            std::uint8_t* dst = row_out;
-            for (int x = 0; x < out_w_; ++x, a += 3, b += 3, dst += 4) {
-                const std::uint32_t px = 0xFF000000u | ((a[0] * wa + b[0] * wb + one2 / 2) / one2) << 16 |
-                                         ((a[1] * wa + b[1] * wb + one2 / 2) / one2) << 8 |
-                                         (a[2] * wa + b[2] * wb + one2 / 2) / one2;
-                std::memcpy(dst, &px, 4);
+            const std::uint32_t* a = spread(r.first, pixels, t);
+            const std::uint32_t* b = spread(r.first + 1, pixels, t);
+            const std::uint32_t w = r.next256;
+            for (int x = 0; x < out_w_; ++x) mixed[static_cast<std::size_t>(x)] = mix(a[x], b[x], w);
+            // Where a seam column crosses a seam row four pixels meet: mixed from the picture itself.
+            const std::uint8_t* sa = pixels + static_cast<std::size_t>(r.first) * pc::kScreenW;
+            const std::uint8_t* sb = sa + pc::kScreenW;
+            for (const std::uint32_t x : seams_) {
+                const ScalerTap& c = cols_[x];
+                mixed[x] = mix4(t[sa[c.first]], t[sa[c.first + 1]], t[sb[c.first]], t[sb[c.first + 1]], c.next, r.next);
             }
+            std::memcpy(row_out, mixed.data(), row_bytes);
         }
         row_out += pitch_bytes;
     }

@@ -17,10 +17,13 @@
 namespace host {
 
 // One output column (or row): the picture pixel it starts from and how much of the next one it
-// takes, in 1/kScalerOne. next is 0 where the output lies inside one picture pixel.
+// takes, in 1/kScalerOne, and the same in 1/256 for a blend of two pixels alone (one rounding
+// of a blend of two never strays a whole level from the exact value; a blend of four, both ways,
+// takes the finer weights). next is 0 where the output lies inside one picture pixel.
 struct ScalerTap {
     std::uint16_t first = 0;
     std::uint16_t next = 0;
+    std::uint16_t next256 = 0;
 };
 constexpr std::uint32_t kScalerOne = 1024;
 
@@ -40,20 +43,16 @@ public:
     void scale(const std::uint8_t* pixels, const ColourTable& colours, void* out, std::size_t pitch_bytes);
 
 private:
-    // A picture row spread over the output width: the four channels, times kScalerOne.
-    const std::uint32_t* lanes(int row, const std::uint8_t* pixels, const std::uint32_t* colours);
-    // The same row as finished pixels.
-    const std::uint32_t* finished(int row, const std::uint8_t* pixels, const std::uint32_t* colours);
+    // A picture row spread over the output width as finished pixels.
+    const std::uint32_t* spread(int row, const std::uint8_t* pixels, const std::uint32_t* colours);
 
     int out_w_ = 0, out_h_ = 0;
     std::vector<ScalerTap> cols_, rows_;
-    bool cols_hard_ = true;  // no column blends: a finished row is a plain lookup
-    // Two rows of lanes (the blended output rows need the rows above and below) and one finished.
-    std::vector<std::uint32_t> lanes_[2];
-    int lanes_row_[2] = {-1, -1};
-    int lanes_next_ = 0;
-    std::vector<std::uint32_t> finished_;
-    int finished_row_ = -1;
+    std::vector<std::uint32_t> seams_;  // the output columns that blend two picture columns
+    // The two rows a blended output row lies between; rows are asked for top to bottom.
+    std::vector<std::uint32_t> spread_[2];
+    int spread_row_[2] = {-1, -1};
+    std::vector<std::uint32_t> mixed_;  // a blended row, written out in one go
 };
 
 }  // namespace host

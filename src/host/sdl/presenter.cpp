@@ -37,6 +37,9 @@ SDL_Renderer* make_renderer(SDL_Window* window) {
     const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (r != nullptr && (chosen == nullptr || *chosen == '\0') && gl_draws_in_software(r)) {
         SDL_DestroyRenderer(r);
+        // The software renderer draws into the window's own surface; left to itself SDL may put
+        // that surface on the same software GL again. The X server's shared memory it is.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (r == nullptr) r = SDL_CreateRenderer(window, -1, 0);
     }
