@@ -50,19 +50,33 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return 0xFF000000u | rb | g;
 }
 
-// Four pixels mixed both ways, in 1/kScalerOne each way, rounded once.
+// Four pixels mixed both ways, in 1/kScalerOne each way, rounded once: red and blue in the two
+// halves of one 64-bit word (each mix stays under 2^28), green alone.
+inline std::uint64_t red_blue(std::uint32_t p) { return (p & 0xFFu) | static_cast<std::uint64_t>(p & 0xFF0000u) << 16; }
 inline std::uint32_t mix4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, std::uint32_t wx,
                           std::uint32_t wy) {
     const std::uint32_t ax = kScalerOne - wx, ay = kScalerOne - wy;
-    const std::uint32_t w00 = ax * ay, w01 = wx * ay, w10 = ax * wy, w11 = wx * wy;
-    std::uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const auto c = [shift](std::uint32_t p) { return (p >> shift) & 0xFFu; };
-        const std::uint32_t v = (c(p00) * w00 + c(p01) * w01 + c(p10) * w10 + c(p11) * w11 + kScalerOne * kScalerOne / 2) /
-                                (kScalerOne * kScalerOne);
-        out |= v << shift;
+    const std::uint64_t top = red_blue(p00) * ax + red_blue(p01) * wx;
+    const std::uint64_t bottom = red_blue(p10) * ax + red_blue(p11) * wx;
+    constexpr std::uint64_t half = static_cast<std::uint64_t>(kScalerOne * kScalerOne / 2) * 0x100000001u;
+    const std::uint64_t rb = (top * ay + bottom * wy + half) >> 20 & 0x000000FF000000FFu;
+    const auto g = [](std::uint32_t p) { return (p >> 8) & 0xFFu; };
+    const std::uint32_t gv = ((g(p00) * ax + g(p01) * wx) * ay + (g(p10) * ax + g(p11) * wx) * wy + kScalerOne * kScalerOne / 2) >> 20;
+    return 0xFF000000u | static_cast<std::uint32_t>(rb) | static_cast<std::uint32_t>(rb >> 16) | gv << 8;
+}
+
+// A whole row of mixes, four pixels at a time so that the compiler can keep them side by side in
+// one vector register.
+void mix_row(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, std::uint32_t* __restrict out, int n,
+             std::uint32_t w) {
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        out[x] = mix(a[x], b[x], w);
+        out[x + 1] = mix(a[x + 1], b[x + 1], w);
+        out[x + 2] = mix(a[x + 2], b[x + 2], w);
+        out[x + 3] = mix(a[x + 3], b[x + 3], w);
     }
-    return out;
+    for (; x < n; ++x) out[x] = mix(a[x], b[x], w);
 }
 
 }  // namespace
@@ -98,8 +112,6 @@ void Scaler::scale(const std::uint8_t* pixels, const ColourTable& colours, void*
     const std::uint32_t* t = colours.data();
     auto* row_out = static_cast<std::uint8_t*>(out);
     const std::size_t row_bytes = static_cast<std::size_t>(out_w_) * 4;
-    std::vector<std::uint32_t>& mixed = mixed_;
-    mixed.resize(static_cast<std::size_t>(out_w_));
     for (const ScalerTap& r : rows_) {
         if (r.next == 0) {
             // Most rows lie inside one picture row, and a run of them is the same row again.
@@ -107,8 +119,9 @@ void Scaler::scale(const std::uint8_t* pixels, const ColourTable& colours, void*
         } else {
             const std::uint32_t* a = spread(r.first, pixels, t);
             const std::uint32_t* b = spread(r.first + 1, pixels, t);
-            const std::uint32_t w = r.next256;
-            for (int x = 0; x < out_w_; ++x) mixed[static_cast<std::size_t>(x)] = mix(a[x], b[x], w);
+            // The output's memory is only ever written as whole words: it takes them as its pixels.
+            auto* mixed = reinterpret_cast<std::uint32_t*>(row_out);
+            mix_row(a, b, mixed, out_w_, r.next256);
             // Where a seam column crosses a seam row four pixels meet: mixed from the picture itself.
             const std::uint8_t* sa = pixels + static_cast<std::size_t>(r.first) * pc::kScreenW;
             const std::uint8_t* sb = sa + pc::kScreenW;
@@ -116,7 +129,6 @@ void Scaler::scale(const std::uint8_t* pixels, const ColourTable& colours, void*
                 const ScalerTap& c = cols_[x];
                 mixed[x] = mix4(t[sa[c.first]], t[sa[c.first + 1]], t[sb[c.first]], t[sb[c.first + 1]], c.next, r.next);
             }
-            std::memcpy(row_out, mixed.data(), row_bytes);
         }
         row_out += pitch_bytes;
     }

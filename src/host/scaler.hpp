@@ -52,7 +52,6 @@ private:
     // The two rows a blended output row lies between; rows are asked for top to bottom.
     std::vector<std::uint32_t> spread_[2];
     int spread_row_[2] = {-1, -1};
-    std::vector<std::uint32_t> mixed_;  // a blended row, written out in one go
 };
 
 }  // namespace host

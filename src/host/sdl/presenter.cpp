@@ -61,6 +61,10 @@ bool Presenter::open(SDL_Window* window, std::string& why) {
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         renderer_name_ = info.name != nullptr ? info.name : "";
     }
+    // The scaler writes 0xFFRRGGBB words: the same bytes as a surface without alpha, which a
+    // software renderer then copies as they are instead of converting every pixel.
+    texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+    if (info.num_texture_formats > 0 && info.texture_formats[0] == SDL_PIXELFORMAT_RGB888) texture_format_ = SDL_PIXELFORMAT_RGB888;
     max_texture_w_ = info.max_texture_width > 0 ? info.max_texture_width : 4096;
     max_texture_h_ = info.max_texture_height > 0 ? info.max_texture_height : 4096;
 
@@ -101,7 +105,7 @@ bool Presenter::fill_texture(const Placement& p) {
     // A rectangle larger than the renderer can hold is scaled to what it holds and stretched.
     const int w = std::min(p.dest.w, max_texture_w_), h = std::min(p.dest.h, max_texture_h_);
     if (!texture_ || w != texture_w_ || h != texture_h_) {
-        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        texture_.reset(SDL_CreateTexture(renderer_.get(), texture_format_, SDL_TEXTUREACCESS_STREAMING, w, h));
         texture_w_ = texture_ ? w : 0;
         texture_h_ = texture_ ? h : 0;
         if (!texture_) return false;
@@ -138,10 +142,17 @@ bool Presenter::present() {
     drawn_w_ = dw;
     drawn_h_ = dh;
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
     if (scaled_) {
-        const SDL_Rect dst{p.dest.x, p.dest.y, p.dest.w, p.dest.h};
+        // Black only around the picture: the picture covers the rest.
+        const Rect& d = p.dest;
+        const SDL_Rect bars[] = {{0, 0, dw, d.y}, {0, d.y + d.h, dw, dh - d.y - d.h}, {0, d.y, d.x, d.h},
+                                 {d.x + d.w, d.y, dw - d.x - d.w, d.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
+        const SDL_Rect dst{d.x, d.y, d.w, d.h};
         SDL_RenderCopy(r, texture_.get(), nullptr, &dst);
+    } else {
+        SDL_RenderClear(r);
     }
     SDL_RenderPresent(r);
     shown_ = true;

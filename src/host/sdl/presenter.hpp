@@ -61,6 +61,7 @@ private:
     // The picture already blown up to its rectangle: each present is one plain copy of it.
     TexturePtr texture_;
     int texture_w_ = 0, texture_h_ = 0;
+    Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;
     int max_texture_w_ = 4096;
     int max_texture_h_ = 4096;
     Scaler scaler_;
