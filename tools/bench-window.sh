@@ -2,18 +2,22 @@
 # What the window costs a player's machine: runs the real pipewell under a private Xvfb and reads the
 # whole process's and each thread's CPU time from /proc while the title fades, while the intermission
 # screen waits for its key (nothing pressed) and while a level plays (one key, then hands off).
-# Prints min and median over RUNS runs for each renderer in DRIVERS. Never fails a build.
-# usage: tools/bench-window.sh [build-dir]   (env: RUNS=3 SECONDS_EACH=25 DRIVERS="default software")
+# Prints min and median over RUNS runs for each renderer in DRIVERS, then how long Up takes from
+# its key event to the changed picture (tools/latency). Never fails a build.
+# usage: tools/bench-window.sh [build-dir]
+#   env: RUNS=3 SECONDS_EACH=25 DRIVERS="default opengl software" PRESSES=40
 build=${1:-build}
 exe="$build/run/pipewell"
 if [ ! -x "$exe" ] || ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "bench-window: needs $exe, Xvfb and xdotool; skipped"
   exit 0
 fi
-python3 - "$build/run" "${RUNS:-3}" "${SECONDS_EACH:-25}" "${DRIVERS:-default software}" <<'PY' || true
+python3 - "$build/run" "${RUNS:-3}" "${SECONDS_EACH:-25}" "${DRIVERS:-default opengl software}" \
+  "$build/tools/latency/pipewell-latency" "${PRESSES:-40}" <<'PY' || true
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
 run_dir, runs, span, drivers = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4].split()
+latency_tool, presses = sys.argv[5], sys.argv[6]
 tck = os.sysconf("SC_CLK_TCK")
 
 def threads(pid):
@@ -68,7 +72,7 @@ def measure(pid, windows):
             if r in wakes: wakes[r] += sw - sw_old
     return {k: 100 * v / secs for k, v in cpu.items()}, {k: v / secs for k, v in wakes.items()}
 
-def one_run(driver):
+def one_run(driver, latency=False):
     work = tempfile.mkdtemp(prefix="pw-bench-window-")
     shutil.copytree(run_dir, work, dirs_exist_ok=True)  # its own score table, whatever happens
     r, w = os.pipe()
@@ -89,6 +93,9 @@ def one_run(driver):
         waiting = measure(p.pid, [(0.0, span)])
         subprocess.run(["xdotool", "mousemove", "640", "512", "key", "space"], env=env, check=False)
         time.sleep(7.0)  # the level opening's fades and its picture
+        if latency:
+            out = subprocess.run([latency_tool, presses, "Up"], env=env, capture_output=True, text=True)
+            return (out.stdout + out.stderr).strip()
         playing = measure(p.pid, [(0.0, span)])
         return {"title fades": fades, "intermission": waiting, "a level playing": playing}
     finally:
@@ -109,6 +116,8 @@ for driver in drivers:
         print(f"{moment:<16} {min(x['whole'] for x in cpu):6.1f} /{med('whole'):6.1f} {med('window'):8.1f} "
               f"{med('game'):8.1f} {med('rest'):8.1f} {statistics.median(x['window'] for x in wk):9.0f} "
               f"{statistics.median(x['game'] for x in wk):10.0f}")
+    if os.access(latency_tool, os.X_OK):
+        print("latency:", one_run(driver, latency=True))
     sys.stdout.flush()
 PY
 exit 0

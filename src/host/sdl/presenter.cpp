@@ -61,10 +61,12 @@ bool Presenter::open(SDL_Window* window, std::string& why) {
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         renderer_name_ = info.name != nullptr ? info.name : "";
     }
-    // The scaler writes 0xFFRRGGBB words: the same bytes as a surface without alpha, which a
-    // software renderer then copies as they are instead of converting every pixel.
+    // The scaler writes 0xFFRRGGBB words: read as a format without alpha they are the same
+    // pixels, and a software renderer copies them onto a window surface of that format as they
+    // are instead of converting every pixel.
     texture_format_ = SDL_PIXELFORMAT_ARGB8888;
-    if (info.num_texture_formats > 0 && info.texture_formats[0] == SDL_PIXELFORMAT_RGB888) texture_format_ = SDL_PIXELFORMAT_RGB888;
+    SDL_Surface* surface = std::strcmp(renderer_name_, "software") == 0 ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888) texture_format_ = SDL_PIXELFORMAT_RGB888;
     max_texture_w_ = info.max_texture_width > 0 ? info.max_texture_width : 4096;
     max_texture_h_ = info.max_texture_height > 0 ? info.max_texture_height : 4096;
 
@@ -110,6 +112,7 @@ bool Presenter::fill_texture(const Placement& p) {
         texture_h_ = texture_ ? h : 0;
         if (!texture_) return false;
         SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);  // a copy, not a blend of every pixel
     }
     if (w != scaler_w_ || h != scaler_h_ || p.factor != scaler_fx_ || p.factor_y != scaler_fy_ || !(view_ == scaler_view_)) {
         scaler_.configure(w, h, p.factor, p.factor_y, view_.scale == ScaleMode::Sharp);
