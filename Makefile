@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize bench fuzz soak clean deps-run deps-test build-all
+.PHONY: run test test-sanitize bench bench-window fuzz soak clean deps-run deps-test build-all
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -32,6 +32,11 @@ test-sanitize: deps-test
 bench: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; (cd $(BUILD)/run && ../../$$b) || true; done
+
+# What the window costs under a private X server: CPU per thread at three moments, and Up's latency.
+bench-window: deps-test
+	@$(MAKE) --no-print-directory build-all
+	@tools/bench-window.sh $(BUILD)
 
 FUZZ_SECONDS ?= 60
 fuzz:

@@ -33,10 +33,16 @@ void draw_paused(void* pixels, int w, int h, std::size_t pitch_bytes) {
             row[x] = (p & 0xFF000000u) | (((p >> 2) & 0x3F3F3Fu) + ((p >> 3) & 0x1F1F1Fu));
         }
     }
-    // Letters about two fifths of the picture wide, never taller than a quarter of it.
+    // Letters about two fifths of the picture wide, never taller than a quarter of it, on a band
+    // darker still so that they stand clear of whatever the picture shows behind them.
     const int cols = static_cast<int>(kPaused.size()) * (kGlyphW + 1) - 1;
     const int cell = std::max(1, std::min(w * 2 / (5 * cols), h / (4 * kGlyphH)));
     const int x0 = (w - cols * cell) / 2, y0 = (h - kGlyphH * cell) / 2;
+    for (int y = std::max(y0 - 2 * cell, 0); y < std::min(y0 + (kGlyphH + 2) * cell, h); ++y) {
+        std::uint32_t* row = row_at(pixels, pitch_bytes, y);
+        for (int x = std::max(x0 - 3 * cell, 0); x < std::min(x0 + (cols + 3) * cell, w); ++x)
+            row[x] = (row[x] & 0xFF000000u) | ((row[x] >> 2) & 0x3F3F3Fu);
+    }
     for (std::size_t i = 0; i < kPaused.size(); ++i) {
         for (int gy = 0; gy < kGlyphH; ++gy) {
             for (int gx = 0; gx < kGlyphW; ++gx) {
