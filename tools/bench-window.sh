@@ -72,15 +72,27 @@ def measure(pid, windows):
             if r in wakes: wakes[r] += sw - sw_old
     return {k: 100 * v / secs for k, v in cpu.items()}, {k: v / secs for k, v in wakes.items()}
 
+def start_x():
+    """A private X server; its display name once it is ready (it writes the number when it is)."""
+    for _ in range(5):
+        r, w = os.pipe()
+        xv = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                              pass_fds=[w], stderr=subprocess.DEVNULL)
+        os.close(w)
+        got = b""
+        while not got.endswith(b"\n"):
+            part = os.read(r, 64)
+            if not part: break
+            got += part
+        os.close(r)
+        if got.strip(): return xv, ":" + got.decode().strip()
+        xv.kill(); xv.wait()
+    raise RuntimeError("no X server would start")
+
 def one_run(driver, latency=False):
     work = tempfile.mkdtemp(prefix="pw-bench-window-")
     shutil.copytree(run_dir, work, dirs_exist_ok=True)  # its own score table, whatever happens
-    r, w = os.pipe()
-    xv = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                          pass_fds=[w], stderr=subprocess.DEVNULL)
-    os.close(w)
-    disp = ":" + os.read(r, 64).decode().strip()
-    os.close(r)
+    xv, disp = start_x()
     env = dict(os.environ, DISPLAY=disp)
     env.pop("WAYLAND_DISPLAY", None)
     if driver != "default": env["SDL_RENDER_DRIVER"] = driver
