@@ -29,17 +29,21 @@ bool gl_draws_in_software(SDL_Renderer* r) {
     return false;
 }
 
+// The software renderer draws into the window's own surface; left to itself SDL may put that
+// surface on a GL texture again, and where GL draws in software too that costs more than all the
+// rest. The window system's shared memory it is (a player's own setting still wins).
+void surface_without_gl() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
+
 SDL_Renderer* make_renderer(SDL_Window* window) {
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (chosen != nullptr && SDL_strcasecmp(chosen, "software") == 0) surface_without_gl();
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (r == nullptr) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (r == nullptr) r = SDL_CreateRenderer(window, -1, 0);
     // A renderer the player chose is kept whatever it is.
-    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (r != nullptr && (chosen == nullptr || *chosen == '\0') && gl_draws_in_software(r)) {
         SDL_DestroyRenderer(r);
-        // The software renderer draws into the window's own surface; left to itself SDL may put
-        // that surface on the same software GL again. The X server's shared memory it is.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        surface_without_gl();
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (r == nullptr) r = SDL_CreateRenderer(window, -1, 0);
     }
