@@ -2,6 +2,7 @@
 // server's test extension and watches the window's pixels until the falling piece changes.
 //
 // usage: pipewell-latency [presses] [key]      (DISPLAY names the X server; key an X keysym name)
+//        pipewell-latency idle                 (no key: how often the watched rows change by themselves)
 // The game must be at the play screen with a piece falling. Before each press the tool waits for
 // the piece to take a fall step, so that the change it then sees is the turn and not the next
 // step; a press that changes nothing within half a second (a piece that looks the same turned,
@@ -128,6 +129,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     Watch watch(x.d, win, well_area(attr.width, attr.height));
+    if (argc > 1 && std::strcmp(argv[1], "idle") == 0) {
+        // The falling piece's own steps, and anything else that moves there without a key.
+        std::vector<double> gaps;
+        auto last = Clock::now();
+        const auto end = last + std::chrono::seconds(5);
+        for (Clock::time_point at; watch.changes(watch.grab(), end, at); last = at)
+            gaps.push_back(std::chrono::duration<double, std::milli>(at - last).count());
+        if (gaps.empty()) {
+            std::printf("idle: no change in 5 s\n");
+            return 0;
+        }
+        std::printf("idle: %zu changes in 5 s, gaps median %.1f ms, shortest %.1f ms\n", gaps.size(), percentile(gaps, 0.5),
+                    *std::min_element(gaps.begin(), gaps.end()));
+        return 0;
+    }
     std::vector<double> ms;
     int unseen = 0;
     for (int i = 0; i < presses + unseen && unseen < presses * 2; ++i) {
