@@ -37,7 +37,8 @@ public:
     // Draws the current frame if anything changed and presents it; true when it did. It never
     // sleeps: the window loop waits for due() (a present with vsync waits for the refresh itself).
     bool present();
-    // When the next present is due, one refresh after the last.
+    // When the next present is due: one refresh after the last, or two on a display faster than
+    // the machine's retrace.
     Clock::time_point due() const { return deadline_; }
     // The window was resized, uncovered or moved: the next present draws in full.
     void invalidate() { shown_ = false; }
@@ -77,7 +78,8 @@ private:
 
     // Presents that come back much faster than the refresh mean there is no vsync after all.
     bool vsync_ = false;
-    std::chrono::nanoseconds period_{16666667};
+    std::chrono::nanoseconds period_{16666667};  // the display's refresh
+    std::chrono::nanoseconds step_{16666667};    // from one present to the next: whole refreshes
     Clock::time_point deadline_{};
     Clock::time_point probe_start_{};
     int probe_frames_ = 0;
