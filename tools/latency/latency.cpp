@@ -5,7 +5,8 @@
 //        pipewell-latency idle                 (no key: how often the watched rows change by themselves)
 // The game must be at the play screen with a piece falling. Before each press the tool waits for
 // the piece to take a fall step, so that the change it then sees is the turn and not the next
-// step; a press that changes nothing within half a second (a piece that looks the same turned,
+// step, and then a little longer by a random amount, so that the presses fall evenly between two
+// presents; a press that changes nothing within half a second (a piece that looks the same turned,
 // or one below the watched rows) is left out and counted as such.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,11 +148,15 @@ int main(int argc, char** argv) {
     }
     std::vector<double> ms;
     int unseen = 0;
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> spread(0, 25000);  // microseconds: more than one refresh
     for (int i = 0; i < presses + unseen && unseen < presses * 2; ++i) {
         // In step with the fall: press just after a step, while the next is far off.
         Clock::time_point at;
         watch.changes(watch.grab(), Clock::now() + std::chrono::seconds(3), at);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        // A fall step shows at a present, and presents come at a steady rate: a fixed wait would
+        // press at the same point between two presents every time. Spread the presses over it.
+        std::this_thread::sleep_for(std::chrono::microseconds(40000 + spread(rng)));
         const auto before = watch.grab();
         const auto sent = Clock::now();
         XTestFakeKeyEvent(x.d, key, True, CurrentTime);
