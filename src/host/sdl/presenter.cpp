@@ -10,8 +10,6 @@
 namespace host {
 namespace {
 
-constexpr int kProbeFrames = 30;
-constexpr long long kMostPresentsPerSecond = 75;
 
 // Whether a GL renderer's drawing is done by the CPU after all (Mesa's llvmpipe and friends under
 // a virtual X server or a headless machine). Then a GL present costs far more than SDL's software
@@ -62,8 +60,9 @@ bool Presenter::open(SDL_Window* window, std::string& why) {
     }
     renderer_.reset(r);
     SDL_RendererInfo info{};
+    bool vsync = false;
     if (SDL_GetRendererInfo(r, &info) == 0) {
-        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         renderer_name_ = info.name != nullptr ? info.name : "";
     }
     // The scaler writes 0xFFRRGGBB words: read as a format without alpha they are the same
@@ -77,12 +76,10 @@ bool Presenter::open(SDL_Window* window, std::string& why) {
 
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window);
+    std::chrono::nanoseconds refresh{0};
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
-        period_ = std::chrono::nanoseconds(1000000000LL / mode.refresh_rate);
-    // The machine's picture changes at most once a retrace, 70 times a second: on a faster display
-    // every second (or third) refresh is enough, and the window wakes that much less.
-    const auto fastest = std::chrono::nanoseconds(1000000000LL / kMostPresentsPerSecond);
-    step_ = period_ * std::max<long long>(1, (fastest.count() + period_.count() - 1) / period_.count());
+        refresh = std::chrono::nanoseconds(1000000000LL / mode.refresh_rate);
+    pacer_ = Pacer(refresh, vsync);
     last_.blank();
     return true;
 }
@@ -173,30 +170,10 @@ bool Presenter::present() {
 }
 
 void Presenter::schedule(bool presented) {
-    const auto now = Clock::now();
-    if (vsync_ && presented) {
-        // Presents that come back much faster than the refresh: the driver said vsync but does not
-        // wait for it. Only presents that follow one another count, each asked for at once.
-        if (!probed_) {
-            if (probe_frames_ == 0) probe_start_ = now;
-            if (++probe_frames_ > kProbeFrames) {
-                probed_ = true;
-                vsync_ = now - probe_start_ >= period_ * kProbeFrames / 2;
-            } else {
-                deadline_ = now;
-                return;
-            }
-        }
-        if (vsync_) {
-            // The present came back at a refresh: the next is due a little before the refresh it
-            // is meant for, so that its present is there to wait for it.
-            deadline_ = now + step_ - period_ / 8;
-            return;
-        }
-    }
-    if (!presented) probe_frames_ = 0;
-    if (deadline_ == Clock::time_point{} || now - deadline_ > step_) deadline_ = now;  // fell behind
-    deadline_ += step_;
+    if (presented)
+        pacer_.presented(Clock::now());
+    else
+        pacer_.skipped(Clock::now());
 }
 
 }  // namespace host

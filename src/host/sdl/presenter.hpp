@@ -12,6 +12,7 @@
 
 #include "host/frame.hpp"
 #include "host/geometry.hpp"
+#include "host/pacer.hpp"
 #include "host/scaler.hpp"
 
 namespace host {
@@ -37,9 +38,8 @@ public:
     // Draws the current frame if anything changed and presents it; true when it did. It never
     // sleeps: the window loop waits for due() (a present with vsync waits for the refresh itself).
     bool present();
-    // When the next present is due: one refresh after the last, or two on a display faster than
-    // the machine's retrace.
-    Clock::time_point due() const { return deadline_; }
+    // When the next present is due: one refresh after the last, or two on a display of 120 Hz.
+    Clock::time_point due() const { return pacer_.due(); }
     // The window was resized, uncovered or moved: the next present draws in full.
     void invalidate() { shown_ = false; }
     // The renderer lost its textures (a device reset): make them again.
@@ -73,17 +73,9 @@ private:
     Frame last_;             // kept for a device reset, and to see whether a frame changed
     bool scaled_ = false;    // the texture holds last_ as it is to be shown now
     bool shown_ = false;     // and the window shows it
-    Rect dest_;
     int drawn_w_ = 0, drawn_h_ = 0;
 
-    // Presents that come back much faster than the refresh mean there is no vsync after all.
-    bool vsync_ = false;
-    std::chrono::nanoseconds period_{16666667};  // the display's refresh
-    std::chrono::nanoseconds step_{16666667};    // from one present to the next: whole refreshes
-    Clock::time_point deadline_{};
-    Clock::time_point probe_start_{};
-    int probe_frames_ = 0;
-    bool probed_ = false;
+    Pacer pacer_{std::chrono::nanoseconds(0), false};
 };
 
 }  // namespace host
