@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize bench fuzz soak clean deps-run deps-test build-all build-game install
+.PHONY: run test test-sanitize bench bench-window fuzz soak clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -51,6 +51,11 @@ bench: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; (cd $(BUILD)/run && ../../$$b) || true; done
 	@echo "== bench/pcx_vs_pillow.py"; for p in python3 /usr/bin/python3; do $$p -c "import PIL" 2>/dev/null && { $$p bench/pcx_vs_pillow.py $(BUILD)/bench/pcx_bench $(BUILD)/run || true; break; }; done
+
+# What the window costs under a private X server: CPU per thread at three moments, and Up's latency.
+bench-window: deps-test
+	@$(MAKE) --no-print-directory build-all
+	@tools/bench-window.sh $(BUILD)
 
 # Short by default; FUZZ_RUNS=N for a deep run of N inputs per target.
 FUZZ_SECONDS ?= 20

@@ -1,8 +1,10 @@
 // A frame on its way to the window: our DAC table and conversion against SDL's own blit from an
 // 8-bit paletted surface to a 32-bit one, on the same frame with the palette changed every frame
-// (the water and the background ramp turn the palette over all the time).
+// (the water and the background ramp turn the palette over all the time); and the whole way to a
+// window's rectangle on the CPU, our sharp scaler against SDL's blit followed by its stretch.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "host/frame.hpp"
+#include "host/scaler.hpp"
 
 #if __has_include(<SDL.h>)
 #include <SDL.h>
@@ -53,6 +56,26 @@ void BM_OurConversion(benchmark::State& state) {
 }
 BENCHMARK(BM_OurConversion);
 
+// The window's rectangle at a few sizes: 960 x 720 as the window opens (rows blended at the
+// seams, columns copied), 1440 x 1080 (a full-HD screen: both ways blended), 1920 x 1440.
+void BM_SharpScale(benchmark::State& state) {
+    TestFrame f;
+    const int w = static_cast<int>(state.range(0)), h = w * 3 / 4;
+    const int k = std::max(1, std::min(w / 320, h / 200));
+    host::Scaler scaler;
+    scaler.configure(w, h, k, k, true);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::size_t n = 0;
+    for (auto _ : state) {
+        f.turn_palette(n++);
+        scaler.scale(f.pixels.data(), host::make_colour_table(f.dac.data()), out.data(), static_cast<std::size_t>(w) * 4);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * w * h);
+}
+BENCHMARK(BM_SharpScale)->Arg(960)->Arg(1440)->Arg(1920);
+
 #ifdef PW_BENCH_SDL
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -79,6 +102,8 @@ public:
         benchmark::DoNotOptimize(dst_->pixels);
         benchmark::ClobberMemory();
     }
+    SDL_Surface* converted() const { return dst_.get(); }
+
 private:
     std::unique_ptr<SDL_Surface, SurfaceDeleter> src_, dst_;
     SDL_Color colours_[256];
@@ -124,6 +149,27 @@ void BM_OursAgainstSdl(benchmark::State& state) {
     state.counters["sdl_over_ours"] = t_ours.count() > 0 ? static_cast<double>(t_sdl.count()) / static_cast<double>(t_ours.count()) : 0;
 }
 BENCHMARK(BM_OursAgainstSdl);
+
+// SDL's CPU way to a 960 x 720 picture: the paletted blit, then its (hard-pixel) stretch. Ours
+// does the same work in one pass and smooths the seams as well.
+void BM_SdlBlitThenStretch(benchmark::State& state) {
+    TestFrame f;
+    SdlWay sdl(f);
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> big(SDL_CreateRGBSurfaceWithFormat(0, 960, 720, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!sdl.ok() || !big) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    std::size_t n = 0;
+    for (auto _ : state) {
+        sdl.frame(f, n++);
+        SDL_BlitScaled(sdl.converted(), nullptr, big.get(), nullptr);
+        benchmark::DoNotOptimize(big->pixels);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 960 * 720);
+}
+BENCHMARK(BM_SdlBlitThenStretch);
 #endif
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "host/frame.hpp"
 
-#include <bit>
 #include <cstring>
 
 namespace host {
@@ -32,31 +31,27 @@ ColourTable make_colour_table(const std::uint8_t* dac768) {
     return t;
 }
 
+namespace {
+
+// One row: a lookup and a store per pixel, four at a time. Nothing the row writes can change
+// the indices or the table, so the compiler keeps it to exactly that.
+void convert_row(const std::uint8_t* __restrict src, const std::uint32_t* __restrict t, std::uint8_t* __restrict dst) {
+    for (int x = 0; x < pc::kScreenW; x += 4, src += 4, dst += 16) {
+        const std::uint32_t p0 = t[src[0]], p1 = t[src[1]], p2 = t[src[2]], p3 = t[src[3]];
+        // memcpy keeps any alignment of the texture's memory legal; it compiles to plain stores.
+        std::memcpy(dst, &p0, 4);
+        std::memcpy(dst + 4, &p1, 4);
+        std::memcpy(dst + 8, &p2, 4);
+        std::memcpy(dst + 12, &p3, 4);
+    }
+}
+
+}  // namespace
+
 void convert_frame(const std::uint8_t* pixels, const ColourTable& colours, void* out, std::size_t pitch_bytes) {
     auto* dst_row = static_cast<std::uint8_t*>(out);
-    const std::uint32_t* t = colours.data();
-    for (int y = 0; y < pc::kScreenH; ++y, dst_row += pitch_bytes) {
-        const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * pc::kScreenW;
-        std::uint8_t* dst = dst_row;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Eight indices in one load and two pixels in every store: the table lookups are all
-            // that is left. memcpy keeps any alignment of the texture's memory legal.
-            const auto pair = [t](std::uint64_t idx, int shift) {
-                return t[(idx >> shift) & 0xFF] | static_cast<std::uint64_t>(t[(idx >> (shift + 8)) & 0xFF]) << 32;
-            };
-            for (int x = 0; x < pc::kScreenW; x += 8, src += 8, dst += 32) {
-                std::uint64_t idx;
-                std::memcpy(&idx, src, 8);
-                const std::uint64_t p0 = pair(idx, 0), p1 = pair(idx, 16), p2 = pair(idx, 32), p3 = pair(idx, 48);
-                std::memcpy(dst, &p0, 8);
-                std::memcpy(dst + 8, &p1, 8);
-                std::memcpy(dst + 16, &p2, 8);
-                std::memcpy(dst + 24, &p3, 8);
-            }
-        } else {
-            for (int x = 0; x < pc::kScreenW; ++x, dst += 4) std::memcpy(dst, &t[src[x]], 4);
-        }
-    }
+    for (int y = 0; y < pc::kScreenH; ++y, dst_row += pitch_bytes)
+        convert_row(pixels + static_cast<std::size_t>(y) * pc::kScreenW, colours.data(), dst_row);
 }
 
 }  // namespace host

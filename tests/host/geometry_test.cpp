@@ -46,11 +46,52 @@ TEST(Geometry, FourByThreeCentredWithTheLargestWholeFactor) {
     }
 }
 
+TEST(Geometry, EveryWayOfFillingTheWindow) {
+    using host::ScaleMode;
+    const struct {
+        ScaleMode scale;
+        bool aspect;
+        int w, h;
+        host::Rect dest;
+        int fx, fy;
+    } cases[] = {
+        {ScaleMode::Sharp, true, 960, 720, {0, 0, 960, 720}, 3, 3},      // the default is the 4:3 picture
+        {ScaleMode::Nearest, true, 1920, 1080, {240, 0, 1440, 1080}, 4, 4},
+        {ScaleMode::Sharp, false, 960, 720, {0, 60, 960, 600}, 3, 3},    // square pixels: 16:10
+        {ScaleMode::Sharp, false, 1920, 1080, {96, 0, 1728, 1080}, 5, 5},
+        {ScaleMode::Nearest, false, 1001, 751, {0, 62, 1001, 626}, 3, 3},  // 1001 * 10/16 = 625.6
+        {ScaleMode::Integer, false, 960, 720, {0, 60, 960, 600}, 3, 3},
+        {ScaleMode::Integer, false, 1920, 1080, {160, 40, 1600, 1000}, 5, 5},
+        {ScaleMode::Integer, false, 639, 399, {159, 99, 320, 200}, 1, 1},
+        // Whole multiples near 4:3: rows 6/5 as tall as the columns are wide where they fit.
+        {ScaleMode::Integer, true, 1600, 1200, {0, 0, 1600, 1200}, 5, 6},
+        {ScaleMode::Integer, true, 1920, 1080, {320, 40, 1280, 1000}, 4, 5},
+        {ScaleMode::Integer, true, 960, 720, {0, 60, 960, 600}, 3, 3},
+        {ScaleMode::Integer, true, 700, 1000, {30, 300, 640, 400}, 2, 2},  // a tall window: the width decides
+        {ScaleMode::Integer, true, 320, 240, {0, 20, 320, 200}, 1, 1},
+        // Too small for one whole copy: the picture fitted after all, never cut off.
+        {ScaleMode::Integer, true, 300, 150, {50, 0, 200, 150}, 1, 1},
+        {ScaleMode::Integer, false, 300, 150, {30, 0, 240, 150}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.scale)) + (c.aspect ? " 4:3 " : " square ") + std::to_string(c.w) +
+                     "x" + std::to_string(c.h));
+        const host::Placement p = host::place_picture(c.w, c.h, host::ViewOptions{c.scale, c.aspect});
+        EXPECT_EQ(p.dest, c.dest) << p.dest.x << "," << p.dest.y << " " << p.dest.w << "x" << p.dest.h;
+        EXPECT_EQ(p.factor, c.fx);
+        EXPECT_EQ(p.factor_y, c.fy);
+        EXPECT_LE(p.dest.x + p.dest.w, c.w);
+        EXPECT_LE(p.dest.y + p.dest.h, c.h);
+    }
+}
+
 TEST(Geometry, NothingToDrawInAnEmptyWindow) {
     for (const auto& [w, h] : {std::pair{0, 0}, {0, 720}, {960, 0}, {-5, 100}}) {
-        const host::Placement p = host::place_picture(w, h);
-        EXPECT_EQ(p.dest.w * p.dest.h, 0);
-        EXPECT_EQ(p.factor, 1);
+        for (const auto scale : {host::ScaleMode::Sharp, host::ScaleMode::Nearest, host::ScaleMode::Integer}) {
+            const host::Placement p = host::place_picture(w, h, host::ViewOptions{scale, true});
+            EXPECT_EQ(p.dest.w * p.dest.h, 0);
+            EXPECT_EQ(p.factor, 1);
+        }
     }
 }
 

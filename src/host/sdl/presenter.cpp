@@ -1,153 +1,179 @@
 #include "host/sdl/presenter.hpp"
 
+#include <SDL_opengl.h>
+
 #include <algorithm>
-#include <thread>
+#include <cstring>
+
+#include "host/overlay.hpp"
 
 namespace host {
 namespace {
 
-constexpr int kProbeFrames = 30;
+
+// Whether a GL renderer's drawing is done by the CPU after all (Mesa's llvmpipe and friends under
+// a virtual X server or a headless machine). Then a GL present costs far more than SDL's software
+// renderer's plain copy of the same pixels.
+bool gl_draws_in_software(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || info.name == nullptr) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get == nullptr) return false;
+    const auto* name = reinterpret_cast<const char*>(get(GL_RENDERER));
+    if (name == nullptr) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(name, soft) != nullptr) return true;
+    return false;
+}
+
+// The software renderer draws into the window's own surface; left to itself SDL may put that
+// surface on a GL texture again, and where GL draws in software too that costs more than all the
+// rest. The window system's shared memory it is (a player's own setting still wins).
+void surface_without_gl() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
+
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (chosen != nullptr && SDL_strcasecmp(chosen, "software") == 0) surface_without_gl();
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r == nullptr) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (r == nullptr) r = SDL_CreateRenderer(window, -1, 0);
+    // A renderer the player chose is kept whatever it is.
+    if (r != nullptr && (chosen == nullptr || *chosen == '\0') && gl_draws_in_software(r)) {
+        SDL_DestroyRenderer(r);
+        surface_without_gl();
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (r == nullptr) r = SDL_CreateRenderer(window, -1, 0);
+    }
+    return r;
+}
 
 }  // namespace
 
 bool Presenter::open(SDL_Window* window, std::string& why) {
     window_ = window;
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (r == nullptr) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (r == nullptr) r = SDL_CreateRenderer(window, -1, 0);
+    SDL_Renderer* r = make_renderer(window);
     if (r == nullptr) {
         why = SDL_GetError();
         return false;
     }
     renderer_.reset(r);
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    targets_ = SDL_RenderTargetSupported(r) == SDL_TRUE;
+    bool vsync = false;
+    if (SDL_GetRendererInfo(r, &info) == 0) {
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        renderer_name_ = info.name != nullptr ? info.name : "";
+    }
+    // The scaler writes 0xFFRRGGBB words: read as a format without alpha they are the same
+    // pixels, and a software renderer copies them onto a window surface of that format as they
+    // are instead of converting every pixel.
+    texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* surface = std::strcmp(renderer_name_, "software") == 0 ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888) texture_format_ = SDL_PIXELFORMAT_RGB888;
     max_texture_w_ = info.max_texture_width > 0 ? info.max_texture_width : 4096;
     max_texture_h_ = info.max_texture_height > 0 ? info.max_texture_height : 4096;
 
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window);
+    std::chrono::nanoseconds refresh{0};
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
-        period_ = std::chrono::nanoseconds(1000000000LL / mode.refresh_rate);
-
-    if (!make_textures()) {
-        why = SDL_GetError();
-        return false;
-    }
+        refresh = std::chrono::nanoseconds(1000000000LL / mode.refresh_rate);
+    pacer_ = Pacer(refresh, vsync);
     last_.blank();
-    convert(last_);
-    return true;
-}
-
-bool Presenter::make_textures() {
-    scaled_.reset();
-    scaled_factor_ = 0;
-    picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     pc::kScreenW, pc::kScreenH));
-    if (!picture_) return false;
-    SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
     return true;
 }
 
 void Presenter::reset_textures() {
-    if (make_textures()) convert(last_);
+    texture_.reset();
+    texture_w_ = texture_h_ = 0;
+    scaled_ = shown_ = false;
 }
 
 void Presenter::set_view(const ViewOptions& view) {
     if (view == view_) return;
     view_ = view;
-    dirty_ = true;
+    drawn_w_ = drawn_h_ = 0;  // placed afresh
+    scaled_ = shown_ = false;
 }
 
 void Presenter::set_paused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    dirty_ = true;
+    scaled_ = shown_ = false;
 }
 
 void Presenter::upload(const Frame& frame) {
     if (frame.graphics == last_.graphics && frame.pixels == last_.pixels && frame.dac == last_.dac) return;
     last_ = frame;
-    convert(last_);
+    scaled_ = shown_ = false;
 }
 
-void Presenter::convert(const Frame& frame) {
-    dirty_ = true;
-    if (!picture_) return;
+bool Presenter::fill_texture(const Placement& p) {
+    // A rectangle larger than the renderer can hold is scaled to what it holds and stretched.
+    const int w = std::min(p.dest.w, max_texture_w_), h = std::min(p.dest.h, max_texture_h_);
+    if (!texture_ || w != texture_w_ || h != texture_h_) {
+        texture_.reset(SDL_CreateTexture(renderer_.get(), texture_format_, SDL_TEXTUREACCESS_STREAMING, w, h));
+        texture_w_ = texture_ ? w : 0;
+        texture_h_ = texture_ ? h : 0;
+        if (!texture_) return false;
+        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);  // a copy, not a blend of every pixel
+    }
+    if (w != scaler_w_ || h != scaler_h_ || p.factor != scaler_fx_ || p.factor_y != scaler_fy_ || !(view_ == scaler_view_)) {
+        scaler_.configure(w, h, p.factor, p.factor_y, view_.scale == ScaleMode::Sharp);
+        scaler_w_ = w;
+        scaler_h_ = h;
+        scaler_fx_ = p.factor;
+        scaler_fy_ = p.factor_y;
+        scaler_view_ = view_;
+    }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) return;
-    convert_frame(frame.pixels.data(), make_colour_table(frame.dac.data()), pixels, static_cast<std::size_t>(pitch));
-    SDL_UnlockTexture(picture_.get());
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
+    scaler_.scale(last_.pixels.data(), make_colour_table(last_.dac.data()), pixels, static_cast<std::size_t>(pitch));
+    if (paused_) draw_paused(pixels, w, h, static_cast<std::size_t>(pitch));
+    SDL_UnlockTexture(texture_.get());
+    return true;
 }
 
-SDL_Texture* Presenter::scaled_texture(int factor) {
-    if (!targets_) return nullptr;
-    // A picture larger than the renderer can hold is blown up less; the smoothing does the rest.
-    factor = std::max(1, std::min({factor, max_texture_w_ / pc::kScreenW, max_texture_h_ / pc::kScreenH}));
-    if (scaled_ && scaled_factor_ == factor) return scaled_.get();
-    scaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                    pc::kScreenW * factor, pc::kScreenH * factor));
-    scaled_factor_ = scaled_ ? factor : 0;
-    if (scaled_) SDL_SetTextureScaleMode(scaled_.get(), SDL_ScaleModeLinear);
-    return scaled_.get();
-}
-
-void Presenter::present() {
+bool Presenter::present() {
     SDL_Renderer* r = renderer_.get();
     int dw = 0, dh = 0;
-    if (SDL_GetRendererOutputSize(r, &dw, &dh) != 0) return;
-    if (dw != drawn_w_ || dh != drawn_h_) dirty_ = true;
-    if (!dirty_) {
-        pace(false);
-        return;
+    if (SDL_GetRendererOutputSize(r, &dw, &dh) != 0) return false;
+    if (dw != drawn_w_ || dh != drawn_h_) scaled_ = shown_ = false;
+    if (shown_) {
+        schedule(false);
+        return false;
     }
-    dirty_ = false;
+    const Placement p = place_picture(dw, dh, view_);
+    if (!scaled_ && p.dest.w > 0) scaled_ = fill_texture(p);
     drawn_w_ = dw;
     drawn_h_ = dh;
-    const Placement p = place_picture(dw, dh);
-    SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    if (p.dest.w > 0 && picture_) {
-        const SDL_Rect dst{p.dest.x, p.dest.y, p.dest.w, p.dest.h};
-        SDL_Texture* scaled = scaled_texture(p.factor);
-        if (scaled != nullptr && SDL_SetRenderTarget(r, scaled) == 0) {
-            SDL_RenderCopy(r, picture_.get(), nullptr, nullptr);
-            SDL_SetRenderTarget(r, nullptr);
-            SDL_RenderCopy(r, scaled, nullptr, &dst);
-        } else {
-            SDL_SetRenderTarget(r, nullptr);
-            SDL_RenderCopy(r, picture_.get(), nullptr, &dst);  // no render targets: plain nearest
-        }
+    if (scaled_) {
+        // Black only around the picture: the picture covers the rest.
+        const Rect& d = p.dest;
+        const SDL_Rect bars[] = {{0, 0, dw, d.y}, {0, d.y + d.h, dw, dh - d.y - d.h}, {0, d.y, d.x, d.h},
+                                 {d.x + d.w, d.y, dw - d.x - d.w, d.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_RenderFillRect(r, &b);
+        const SDL_Rect dst{d.x, d.y, d.w, d.h};
+        SDL_RenderCopy(r, texture_.get(), nullptr, &dst);
+    } else {
+        SDL_RenderClear(r);
     }
     SDL_RenderPresent(r);
-    pace(true);
+    shown_ = true;
+    schedule(true);
+    return true;
 }
 
-void Presenter::pace(bool presented) {
-    using clock = std::chrono::steady_clock;
-    const auto now = clock::now();
-    if (vsync_ && presented) {
-        // Presents that come back much faster than the refresh: the driver said vsync but does not
-        // wait for it. Only presents that follow one another count.
-        if (!probed_) {
-            if (probe_frames_ == 0) probe_start_ = now;
-            if (++probe_frames_ > kProbeFrames) {
-                probed_ = true;
-                vsync_ = now - probe_start_ >= period_ * kProbeFrames / 2;
-            }
-        }
-        if (vsync_) {
-            deadline_ = now;
-            return;
-        }
-    }
-    if (!presented) probe_frames_ = 0;
-    if (deadline_ == clock::time_point{} || now - deadline_ > period_) deadline_ = now;  // fell behind
-    deadline_ += period_;
-    std::this_thread::sleep_until(deadline_);
+void Presenter::schedule(bool presented) {
+    if (presented)
+        pacer_.presented(Clock::now());
+    else
+        pacer_.skipped(Clock::now());
 }
 
 }  // namespace host

@@ -1,5 +1,7 @@
-// Puts frames on the window: through the DAC into a streaming texture, blown up by a whole factor
-// into a target texture, smoothed into the 4:3 rectangle, black around it, one present per refresh.
+// Puts frames on the window: through the DAC and blown up to the picture's rectangle on the CPU in
+// one pass, into a streaming texture of the rectangle's size; a present is one plain copy of it,
+// black around it, and only when something changed. Where the GL itself draws in software, SDL's
+// own software renderer does the copy for far less.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +12,8 @@
 
 #include "host/frame.hpp"
 #include "host/geometry.hpp"
+#include "host/pacer.hpp"
+#include "host/scaler.hpp"
 
 namespace host {
 
@@ -22,28 +26,22 @@ using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 
-// How the picture fills the window: sharp (a whole blow-up, then smoothed to the rectangle),
-// nearest (hard pixels all the way) or integer (whole multiples only, black around).
-enum class ScaleMode { Sharp, Nearest, Integer };
-
-struct ViewOptions {
-    ScaleMode scale = ScaleMode::Sharp;
-    bool aspect = true;  // 4:3 as the monitor showed it; false: square pixels (320 x 200 as 16:10)
-    friend bool operator==(const ViewOptions&, const ViewOptions&) = default;
-};
-
 class Presenter {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // False with SDL's reason when the window cannot be drawn into.
     bool open(SDL_Window* window, std::string& why);
 
     // A new frame to show from the next present on.
     void upload(const Frame& frame);
-    // Draws the current frame and presents it, then waits out the refresh where vsync does not.
-    // A picture that has not changed since the last present is not drawn again; only waited for.
-    void present();
+    // Draws the current frame if anything changed and presents it; true when it did. It never
+    // sleeps: the window loop waits for due() (a present with vsync waits for the refresh itself).
+    bool present();
+    // When the next present is due: one refresh after the last, or two on a display of 120 Hz.
+    Clock::time_point due() const { return pacer_.due(); }
     // The window was resized, uncovered or moved: the next present draws in full.
-    void invalidate() { dirty_ = true; }
+    void invalidate() { shown_ = false; }
     // The renderer lost its textures (a device reset): make them again.
     void reset_textures();
     // How the picture is scaled from the next present on.
@@ -51,34 +49,33 @@ public:
     // While paused the shown picture is dimmed and "PAUSED" is written over it (the window's own
     // overlay: the machine's video memory is never touched).
     void set_paused(bool paused);
+    // The renderer in use, as SDL names it ("opengl", "software"...).
+    const char* renderer_name() const { return renderer_name_; }
 
 private:
-    bool make_textures();
-    void convert(const Frame& frame);  // into the streaming texture
-    SDL_Texture* scaled_texture(int factor);
-    void pace(bool presented);
+    bool fill_texture(const Placement& p);
+    void schedule(bool presented);
 
     SDL_Window* window_ = nullptr;
     RendererPtr renderer_;
-    TexturePtr picture_;  // 320 x 200, nearest
-    TexturePtr scaled_;   // 320k x 200k render target, linear
-    int scaled_factor_ = 0;
-    bool targets_ = false;
+    const char* renderer_name_ = "";
+    // The picture already blown up to its rectangle: each present is one plain copy of it.
+    TexturePtr texture_;
+    int texture_w_ = 0, texture_h_ = 0;
+    Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;
     int max_texture_w_ = 4096;
     int max_texture_h_ = 4096;
+    Scaler scaler_;
+    ViewOptions scaler_view_;
+    int scaler_w_ = 0, scaler_h_ = 0, scaler_fx_ = 0, scaler_fy_ = 0;
     ViewOptions view_;
     bool paused_ = false;
-    Frame last_;          // kept for a device reset, and to see whether a frame changed
-    bool dirty_ = true;
+    Frame last_;             // kept for a device reset, and to see whether a frame changed
+    bool scaled_ = false;    // the texture holds last_ as it is to be shown now
+    bool shown_ = false;     // and the window shows it
     int drawn_w_ = 0, drawn_h_ = 0;
 
-    // Presents that come back much faster than the refresh mean there is no vsync after all.
-    bool vsync_ = false;
-    std::chrono::nanoseconds period_{16666667};
-    std::chrono::steady_clock::time_point deadline_{};
-    std::chrono::steady_clock::time_point probe_start_{};
-    int probe_frames_ = 0;
-    bool probed_ = false;
+    Pacer pacer_{std::chrono::nanoseconds(0), false};
 };
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,7 @@
 #include "host/sdl/keyboard.hpp"
 #include "host/sdl/presenter.hpp"
 #include "host/sdl/signals.hpp"
+#include "host/sdl/x11_errors.hpp"
 #include "host/tap_assist.hpp"
 #include "host/window_size.hpp"
 #include "pc/paths.hpp"
@@ -33,6 +35,9 @@ namespace {
 
 // In a window the mouse pointer goes away after this long without moving.
 constexpr Uint64 kCursorIdleMs = 2000;
+// How long before a present the frame is asked for: the machine hands it over at its next poll,
+// so the present shows what the machine drew just before it rather than a refresh earlier.
+constexpr std::chrono::milliseconds kFrameLead{4};
 
 // Where the window thread and the machine's thread meet. The machine comes here at every idle
 // poll; the window leaves keys, pauses, a quit and frame requests for it.
@@ -211,10 +216,21 @@ public:
     int windowed_y() const { return windowed_y_; }
 
     void run() {
+        using clock = Presenter::Clock;
+        bool asked = false;  // the next frame is asked of the machine
         while (!done_.load(std::memory_order_acquire)) {
             SDL_Event ev;
-            // Away or closing there is nothing to draw: sleep on the event queue instead.
-            int got = (paused_ || closing_) ? SDL_WaitEventTimeout(&ev, 100) : SDL_PollEvent(&ev);
+            int got = 0;
+            if (paused_ || closing_) {
+                got = SDL_WaitEventTimeout(&ev, 100);  // away or closing there is nothing to draw
+            } else {
+                // Asleep until the frame is to be asked for, then until it is due, unless an event
+                // comes first: a key goes to the machine the moment it arrives.
+                const auto until = asked ? presenter_.due() : presenter_.due() - kFrameLead;
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count();
+                got = wait > 0 ? SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<long long>(wait, 100)))
+                               : SDL_PollEvent(&ev);
+            }
             while (got != 0) {
                 handle(ev);
                 got = SDL_PollEvent(&ev);
@@ -223,11 +239,19 @@ public:
             update_pause();
             update_cursor();
             if (closing_ || minimised_) continue;
-            if (!paused_) {
-                if (bridge_.take_frame(shown_)) presenter_.upload(shown_);
-                bridge_.request_frame();
+            if (paused_) {
+                presenter_.present();  // the dimmed picture, drawn once and kept
+                continue;
             }
-            presenter_.present();  // paused: the dimmed picture, drawn once and kept
+            const auto now = clock::now();
+            if (!asked && now >= presenter_.due() - kFrameLead) {
+                bridge_.request_frame();
+                asked = true;
+            }
+            if (now < presenter_.due()) continue;
+            if (bridge_.take_frame(shown_)) presenter_.upload(shown_);
+            asked = false;
+            presenter_.present();
         }
     }
 
@@ -398,8 +422,10 @@ std::vector<Rect> screens() {
     return out;
 }
 
-// Opens the window hidden at its size and place, then shows it: on a high-DPI screen the first
-// size is chosen again once the window tells how many pixels it has per point.
+// Opens the window hidden at its size and place: on a high-DPI screen the first size is chosen
+// again once the window tells how many pixels it has per point. It is shown once its renderer is
+// settled, since making a renderer may make the window anew, and a window made anew while the
+// window manager holds it can leave X events for a window that is gone.
 WindowPtr open_window(const WindowConfig& config) {
     Size size = sane_window_size(config.size);
     SDL_Rect usable{0, 0, 0, 0};
@@ -422,7 +448,6 @@ WindowPtr open_window(const WindowConfig& config) {
         if (!config.has_position) SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     SDL_SetWindowMinimumSize(window.get(), kMinWindowW, kMinWindowH);
-    SDL_ShowWindow(window.get());
     return window;
 }
 
@@ -445,6 +470,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end) {
             return 1;
         }
         SdlSession session;
+        forgive_gone_windows();
         // A machine without pads, or without the means to find them, plays on with the keys.
         (void)SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         WindowPtr window = open_window(config);
@@ -460,6 +486,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end) {
             return 1;
         }
         presenter.set_view(config.view);
+        SDL_ShowWindow(window.get());
         Uint32 done_event = SDL_RegisterEvents(2);
         if (done_event == static_cast<Uint32>(-1)) done_event = SDL_USEREVENT;
         const Uint32 signal_event = done_event + 1;
