@@ -238,6 +238,7 @@ public:
             bridge_.send_keys(keys_);
             update_pause();
             update_cursor();
+            if (window_gone()) close();  // destroyed under us: as good as closed
             if (closing_ || minimised_) continue;
             if (paused_) {
                 presenter_.present();  // the dimmed picture, drawn once and kept
@@ -436,8 +437,11 @@ WindowPtr open_window(const WindowConfig& config) {
         x = config.x;
         y = config.y;
     }
-    WindowPtr window(SDL_CreateWindow("pipewell", x, y, size.w, size.h,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+    // Made ready for GL from the start, so that making the renderer need not make the window
+    // anew (SDL would destroy this one and leave the window system a stale id); without GL, plain.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    WindowPtr window(SDL_CreateWindow("pipewell", x, y, size.w, size.h, flags | SDL_WINDOW_OPENGL));
+    if (!window) window.reset(SDL_CreateWindow("pipewell", x, y, size.w, size.h, flags));
     if (!window) return window;
     if (sane_window_size(config.size).w == 0) {
         Size drawable;
@@ -462,6 +466,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end) {
     SignalWatch signals;  // before SDL and the machine start their threads
     Outcome outcome;
     {
+        forgive_gone_windows();
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers().c_str());
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -470,7 +475,6 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end) {
             return 1;
         }
         SdlSession session;
-        forgive_gone_windows();
         // A machine without pads, or without the means to find them, plays on with the keys.
         (void)SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         WindowPtr window = open_window(config);
@@ -487,6 +491,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end) {
         }
         presenter.set_view(config.view);
         SDL_ShowWindow(window.get());
+        watch_window(window.get());
         Uint32 done_event = SDL_RegisterEvents(2);
         if (done_event == static_cast<Uint32>(-1)) done_event = SDL_USEREVENT;
         const Uint32 signal_event = done_event + 1;

@@ -1,35 +1,54 @@
 #include "host/sdl/x11_errors.hpp"
 
-#include <SDL.h>
-
-#include <cstring>
+#include <atomic>
 
 #if defined(PW_HAVE_X11)
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #endif
 
 namespace host {
-
-#if defined(PW_HAVE_X11)
 namespace {
 
+std::atomic<bool> gone{false};
+
+#if defined(PW_HAVE_X11)
+std::atomic<unsigned long> watched{0};
 XErrorHandler next_handler = nullptr;
+bool installed = false;
 
 int on_x_error(Display* display, XErrorEvent* error) {
-    // Xlib's own default would end the process, banner and all, over a window already gone.
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        const unsigned long ours = watched.load();
+        if (ours != 0 && error->resourceid == ours) gone.store(true);
+        return 0;
+    }
     return next_handler != nullptr ? next_handler(display, error) : 0;
 }
+#endif
 
 }  // namespace
 
+#if defined(PW_HAVE_X11)
 void forgive_gone_windows() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0 || next_handler != nullptr) return;
+    if (installed) return;
+    installed = true;
+    // SDL puts its own handler over this one and hands every error on to it, and puts it back
+    // when it shuts down, so errors read while its connections close come here too.
     next_handler = XSetErrorHandler(on_x_error);
+}
+
+void watch_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        watched.store(static_cast<unsigned long>(info.info.x11.window));
 }
 #else
 void forgive_gone_windows() {}
+void watch_window(SDL_Window*) {}
 #endif
+
+bool window_gone() { return gone.load(); }
 
 }  // namespace host

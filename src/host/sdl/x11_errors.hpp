@@ -1,11 +1,17 @@
-// The X server's word that a window is gone must not end the game.
+// The X server's word that a window is gone must not end the game behind its back.
 #pragma once
+
+#include <SDL.h>
 
 namespace host {
 
-// Under X11, after SDL_Init: an error about a window or drawable that no longer exists (a window
-// made anew while the window manager still sent events for the old one) is let go; every other
-// error goes on to SDL's own handler as before. Elsewhere it does nothing.
+// Before SDL_Init: under X11, an error about a window or drawable that no longer exists is let
+// go instead of ending the process (Xlib's default), since SDL may still name a window it has
+// made anew or one the window system has taken away. Every other error goes on as before.
 void forgive_gone_windows();
+// The game's own window, once made: should it be destroyed under us, window_gone() says so and
+// the window host ends the game as for a closed window.
+void watch_window(SDL_Window* window);
+bool window_gone();
 
 }  // namespace host
