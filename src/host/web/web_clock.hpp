@@ -1,0 +1,29 @@
+// The machine's clock in a browser page: the page's own clock, less the time spent paused. The
+// machine may run a little ahead of it; when it is ahead by a nap it gives the thread back to the
+// browser until real time has caught up, so the page never spins while the game waits.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/pc.hpp"
+
+namespace host {
+
+class WebClock final : public pc::Clock {
+public:
+    WebClock();
+    std::uint64_t now_us() override;
+    void rest(std::uint64_t us) override;
+    void pause();
+    void resume();
+    bool paused() const { return paused_; }
+
+private:
+    double start_ms_;
+    double paused_total_ms_ = 0;
+    double paused_at_ms_ = 0;
+    bool paused_ = false;
+    std::uint64_t target_ = 0;
+};
+
+}  // namespace host

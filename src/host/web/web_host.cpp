@@ -1,0 +1,75 @@
+#include "host/web/web_host.hpp"
+
+#include <emscripten.h>
+
+#include "host/keymap.hpp"
+
+namespace host {
+
+void WebHost::send(const KeyBytes& b, std::uint8_t ch) {
+    for (std::uint8_t i = 0; i < b.n; ++i) queue_.emplace_back(b.bytes[i], i + 1 == b.n ? ch : std::uint8_t{0});
+}
+
+bool WebHost::key(std::string_view code, bool down, std::uint8_t ch) {
+    const auto usage = usage_from_web_code(code);
+    if (!usage) return false;
+    const auto sc = set1_from_usb(*usage);
+    if (!sc) return false;
+    const auto u = static_cast<std::size_t>(*usage);
+    if (u >= held_.size()) return false;
+    if (down) {
+        if (!active_) return true;  // a key pressed while away waits for the page to come back
+        held_.set(u);  // a repeat while held sends the make again, as the keyboard's typematic does
+        send(make_bytes(*sc), ch);
+    } else if (held_.test(u)) {
+        held_.reset(u);
+        send(break_bytes(*sc), 0);
+    }
+    return true;
+}
+
+void WebHost::type(char c) {
+    const auto k = us_key_for_char(c);
+    if (!k || !active_) return;
+    const auto shift = set1_from_usb(usb::kLeftShift);
+    if (k->shift && shift) send(make_bytes(*shift), 0);
+    send(make_bytes(k->key), static_cast<std::uint8_t>(c));
+    send(break_bytes(k->key), 0);
+    if (k->shift && shift) send(break_bytes(*shift), 0);
+}
+
+void WebHost::set_active(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    if (active) {
+        clock_.resume();
+        return;
+    }
+    clock_.pause();
+    for (std::size_t u = 0; u < held_.size(); ++u) {
+        if (!held_.test(u)) continue;
+        held_.reset(u);
+        if (const auto sc = set1_from_usb(static_cast<int>(u))) send(break_bytes(*sc), 0);
+    }
+}
+
+void WebHost::play(std::vector<ScriptEvent> events) {
+    script_ = std::move(events);
+    next_ = 0;
+}
+
+void WebHost::on_idle_poll(pc::Machine& m) {
+    // Away: the machine waits here, its clock stopped, the page's thread free.
+    while (!active_) emscripten_sleep(100);
+    const std::int64_t now = m.ticks();
+    while (next_ < script_.size() && script_[next_].tick <= now) {
+        const ScriptEvent& e = script_[next_++];
+        if (e.kind == ScriptEvent::Kind::make) send(make_bytes(e.key), e.ch);
+        else if (e.kind == ScriptEvent::Kind::release) send(break_bytes(e.key), 0);
+        else if (e.kind == ScriptEvent::Kind::quit) m.request_quit();
+    }
+    for (const auto& [byte, ch] : queue_) m.push_key_byte(byte, ch);
+    queue_.clear();
+}
+
+}  // namespace host

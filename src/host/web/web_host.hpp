@@ -1,0 +1,49 @@
+// The machine's host in a browser page. The page hands it key events and focus changes between
+// the machine's idle polls (while the machine rests); the host gives them to the machine at its
+// next idle poll, and holds the machine there while the page is hidden or unfocused.
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/headless/script.hpp"
+#include "host/web/web_clock.hpp"
+#include "pc/pc.hpp"
+
+namespace host {
+
+class WebHost final : public pc::Host {
+public:
+    explicit WebHost(WebClock& clock) : clock_(clock) {}
+
+    void on_idle_poll(pc::Machine& m) override;
+
+    // A key of the page went down or up; ch is the character it types (0 for none). False for keys
+    // a PC keyboard does not have, which the page keeps for itself.
+    bool key(std::string_view code, bool down, std::uint8_t ch);
+    // A character typed on the page's text field (a phone's keyboard has no keys of its own):
+    // the US key that types it is tapped, with Shift held around it where it needs it.
+    void type(char c);
+    // The page was hidden or lost the focus (false), or came back (true): while away the machine
+    // stands still, its clock stopped, and every held key goes up so none sticks.
+    void set_active(bool active);
+    bool active() const { return active_; }
+    // Timed keys as a replay script gives them, fired at their ticks on the page's own clock.
+    void play(std::vector<ScriptEvent> events);
+
+private:
+    void send(const KeyBytes& b, std::uint8_t ch);
+
+    WebClock& clock_;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> queue_;  // byte, character
+    std::bitset<256> held_;                                     // by USB usage
+    bool active_ = true;
+    std::vector<ScriptEvent> script_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace host
