@@ -73,7 +73,9 @@
     };
   }
 
-  Module['preRun'] = [function () {
+  // After the packed data files' own step, which is already in the list.
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
     if (replayScript !== null) {
       addRunDependency('replay-script');
       fetch(replayScript).then(function (r) {
@@ -94,7 +96,7 @@
       if (err) console.warn('pipewell: no table from IndexedDB', err);
       removeRunDependency('saves');
     });
-  }];
+  });
 
   // ---- the picture ------------------------------------------------------------------------------
   var canvas, ctx, work, wctx, image, stage, place = new Int32Array(5);

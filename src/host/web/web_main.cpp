@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -50,11 +51,14 @@ bool g_restart = false;
 bool lay_out_data(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
+    bool ok = true;
     for (const auto& entry : fs::directory_iterator(kDataDir, ec)) {
-        fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
-        if (ec) return false;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ofstream out(dir / entry.path().filename(), std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        ok = ok && in && out;
     }
-    return !ec;
+    return ok && !ec;
 }
 
 std::optional<std::string> option(const std::vector<std::string_view>& args, std::string_view name) {
