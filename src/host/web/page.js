@@ -6,6 +6,8 @@
   var params = new URLSearchParams(window.location.search);
   var replayScript = params.get('replay');
   var startTime = params.get('time');
+  // Files laid beside the replay before it runs (a score table, say), fetched from beside the page.
+  var replayFiles = (params.get('files') || '').split(',').filter(function (n) { return /^[A-Za-z0-9_.-]+$/.test(n); });
   if (startTime !== null && !/^[0-9]{1,12}$/.test(startTime)) startTime = null;
 
   // What tests and curious players can look at from the console.
@@ -77,15 +79,20 @@
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     if (replayScript !== null) {
-      addRunDependency('replay-script');
-      fetch(replayScript).then(function (r) {
-        if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
-        return r.text();
-      }).then(function (text) {
-        FS.writeFile('/replay-script.txt', text);
-      }).catch(function (e) {
-        console.warn('pipewell: cannot read ' + replayScript + ': ' + e);
-      }).then(function () { removeRunDependency('replay-script'); });
+      FS.mkdir('/replay');
+      var fetchTo = function (url, path) {
+        addRunDependency(path);
+        fetch(url).then(function (r) {
+          if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+          return r.arrayBuffer();
+        }).then(function (bytes) {
+          FS.writeFile(path, new Uint8Array(bytes));
+        }).catch(function (e) {
+          console.warn('pipewell: cannot read ' + url + ': ' + e);
+        }).then(function () { removeRunDependency(path); });
+      };
+      fetchTo(replayScript, '/replay-script.txt');
+      replayFiles.forEach(function (n) { fetchTo(n, '/replay/' + n); });
       return;
     }
     FS.mkdir(SAVE);
@@ -264,6 +271,7 @@
     pw.ticks = function () { return _pw_web_ticks(); };
     pw.play = function (text) { return ccall('pw_web_play', 'number', ['string'], [text]); };
     pw.FS = FS;
+    pw.syncSaves = syncSaves;
     pw.ready = true;
     requestAnimationFrame(frame);
   };
