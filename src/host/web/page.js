@@ -148,8 +148,15 @@
     var c = e.key.charCodeAt(0);
     return c >= 0x20 && c <= 0x7e ? c : 0;
   }
+  // Straight calls into the program, never through ccall: while the machine rests, ccall would
+  // hand back a promise for the end of the rest instead of the answer.
+  function withString(s, fn) {
+    var n = lengthBytesUTF8(s) + 1, p = _malloc(n);
+    stringToUTF8(s, p, n);
+    try { return fn(p); } finally { _free(p); }
+  }
   function key(code, down, ch) {
-    return ccall('pw_web_key', 'number', ['string', 'number', 'number'], [code, down ? 1 : 0, ch]) !== 0;
+    return withString(code, function (p) { return _pw_web_key(p, down ? 1 : 0, ch); }) !== 0;
   }
   function onKey(e, down) {
     // The browser keeps its own keys: developer tools and screenshots.
@@ -269,7 +276,7 @@
     });
     touchButtons();
     pw.ticks = function () { return _pw_web_ticks(); };
-    pw.play = function (text) { return ccall('pw_web_play', 'number', ['string'], [text]); };
+    pw.play = function (text) { return withString(text, _pw_web_play); };
     pw.FS = FS;
     pw.syncSaves = syncSaves;
     pw.ready = true;

@@ -87,6 +87,7 @@ int replay(const std::string& script, const std::string& time) {
         pc::BootOptions boot;
         boot.start_time = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
         pc::boot(&web, clock, boot);
+        pw::reset_everything();  // another go starts as a fresh load of the program would
         g_booted = true;
         pw_js_started();
         int status = 0;
