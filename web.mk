@@ -5,7 +5,7 @@ WEB_PORT ?= 8000
 # Debian's emscripten finds its optimiser's parser (acorn) only where node-acorn puts it.
 WEB_NODE_PATH := $(or $(wildcard /usr/share/nodejs),$(NODE_PATH))
 
-.PHONY: web web-serve deps-web
+.PHONY: web web-serve web-figures deps-web
 
 deps-web:
 	@tools/setup-deps.sh web
@@ -23,3 +23,9 @@ web: deps-web
 web-serve: web
 	@echo "pipewell: http://127.0.0.1:$(WEB_PORT)/"
 	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# The page's figures: size on the wire, load to the first title frame, the main thread's load at
+# the intermission, key to canvas. They are printed, never a failure.
+web-figures: web
+	-/usr/bin/python3 tests/web/web_test.py --site $(WEB_BUILD)/site --data $(BUILD)/run \
+	  --replay $(BUILD)/run/pipewell-replay figures

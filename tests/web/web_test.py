@@ -241,9 +241,15 @@ def piece_column(rgb):
     return best if counts[best] > 20 else None
 
 
-def piece_cell(rgb, c):
-    """The 20-pixel-wide strip of column c over the top of the well."""
-    return b"".join(rgb[(y * 320 + 100 + 20 * c) * 3:(y * 320 + 120 + 20 * c) * 3] for y in range(WELL_TOP, WELL_BOTTOM))
+def piece_image(rgb, c):
+    """The falling piece's 20 x 18 picture in column c, from its top row down."""
+    well = rgb[(100 * 320 + 101) * 3:(100 * 320 + 101) * 3 + 3]
+    def row(y):
+        return rgb[(y * 320 + 100 + 20 * c) * 3:(y * 320 + 120 + 20 * c) * 3]
+    for top in range(WELL_TOP, WELL_BOTTOM):
+        if row(top) != well * 20:
+            return b"".join(row(y) for y in range(top, top + 18))
+    return None
 
 
 def case_play(p, a):
@@ -263,22 +269,30 @@ def case_play(p, a):
     # The level's number stays up a moment longer; the piece takes keys once it is gone.
     p.wait_tick(p.ticks() + 45)
     p.shot(a.shots and os.path.join(a.shots, "play.png"))
-    p.key(Keys.LEFT)
-    wait_for("the piece one column left", lambda: piece_column(p.screen()) == 5, 5)
-    p.key(Keys.LEFT)
-    wait_for("the piece two columns left", lambda: piece_column(p.screen()) == 4, 5)
-    p.key(Keys.RIGHT)
-    wait_for("the piece back one column right", lambda: piece_column(p.screen()) == 5, 5)
-    # A turn: the same column, another picture. (The strip moves down as the piece falls, so
-    # the piece is compared against itself a moment later without a turn first.)
-    before = piece_cell(p.screen(), 5)
-    p.key(Keys.UP)
+    # A key held for a tick or so moves the piece a column; held on, it goes on moving.
+    def moved(direction, was):
+        def seen():
+            c = piece_column(p.screen())
+            return c is not None and (c - was) * direction > 0 and c
+        return seen
+    p.key(Keys.LEFT, 0.08)
+    c1 = wait_for("the piece moved left", moved(-1, 6), 5)
+    p.key(Keys.LEFT, 0.08)
+    c2 = wait_for("the piece moved further left", moved(-1, c1), 5)
+    p.key(Keys.RIGHT, 0.08)
+    c3 = wait_for("the piece moved back right", moved(1, c2), 5)
+    # A turn: the same column, another picture of the piece (which, left alone, keeps its
+    # picture as it falls).
+    before = piece_image(p.screen(), c3)
+    time.sleep(0.3)
+    check(piece_image(p.screen(), c3) == before, "the falling piece keeps its picture untouched")
+    p.key(Keys.UP, 0.08)
     def turned():
         s = p.screen()
-        return piece_column(s) == 5 and piece_cell(s, 5) != before
+        return piece_column(s) == c3 and piece_image(s, c3) not in (None, before)
     wait_for("the piece turned", turned, 5)
     # Down drops it onto the stack: a new piece appears at the top of column 6.
-    p.key(Keys.DOWN)
+    p.key(Keys.DOWN, 0.08)
     wait_for("the next piece in column 6", lambda: piece_column(p.screen()) == 6, 10)
     check(p.js("return window.scrollY") == 0, "the arrow keys never scroll the page")
 

@@ -181,6 +181,9 @@
     document.getElementById('again').hidden = replay;
     document.getElementById('banner').hidden = false;
     document.getElementById('paused').hidden = true;
+    // A terminal of 25 rows shows the end of what was printed.
+    var box = document.getElementById('banner-text');
+    box.scrollTop = box.scrollHeight;
   }
   Module['pwStarted'] = function () {
     pw.started++;
