@@ -3,6 +3,9 @@ mergeInto(LibraryManager.library, {
   pw_js_started: function () {
     Module['pwStarted']();
   },
+  pw_js_frame_due: function () {
+    Module['pwFrameDue']();
+  },
   pw_js_ended: function (text, status) {
     Module['pwEnded'](UTF8ToString(text), status);
   },

@@ -129,18 +129,25 @@
     ctx.imageSmoothingEnabled = false;
     ctx.drawImage(work, 0, 0, canvas.width, canvas.height);
   }
-  function frame(ts) {
+  // The program says when its screen has changed; the page draws it at the next animation frame
+  // and asks for none while the picture stands still.
+  var frameAsked = false;
+  function frame() {
+    frameAsked = false;
     var p = _pw_web_frame();
-    if (p) {
-      image.data.set(HEAPU8.subarray(p, p + 320 * 200 * 4));
-      wctx.putImageData(image, 0, 0);
-      draw();
-      pw.frames++;
-      pw.lastFrameAt = performance.now();
-      if (pw.onFrame) pw.onFrame(pw.lastFrameAt);
-    }
-    requestAnimationFrame(frame);
+    if (!p) return;
+    image.data.set(HEAPU8.subarray(p, p + 320 * 200 * 4));
+    wctx.putImageData(image, 0, 0);
+    draw();
+    pw.frames++;
+    pw.lastFrameAt = performance.now();
+    if (pw.onFrame) pw.onFrame(pw.lastFrameAt);
   }
+  Module['pwFrameDue'] = function () {
+    if (frameAsked || !image) return;
+    frameAsked = true;
+    requestAnimationFrame(frame);
+  };
 
   // ---- keys ------------------------------------------------------------------------------------
   function charOf(e) {
@@ -283,6 +290,6 @@
     pw.FS = FS;
     pw.syncSaves = syncSaves;
     pw.ready = true;
-    requestAnimationFrame(frame);
+    Module['pwFrameDue']();
   };
 })();

@@ -4,11 +4,14 @@
 
 namespace host {
 
+bool WebPicture::differs(const pc::FrameView& view) const {
+    if (!shown_ || last_.graphics != view.graphics) return true;
+    return view.graphics && (std::memcmp(last_.dac.data(), view.dac, last_.dac.size()) != 0 ||
+                             std::memcmp(last_.pixels.data(), view.pixels, last_.pixels.size()) != 0);
+}
+
 const std::uint8_t* WebPicture::update(const pc::FrameView& view) {
-    const bool same = shown_ && last_.graphics == view.graphics &&
-                      (!view.graphics || (std::memcmp(last_.pixels.data(), view.pixels, last_.pixels.size()) == 0 &&
-                                          std::memcmp(last_.dac.data(), view.dac, last_.dac.size()) == 0));
-    if (same) return nullptr;
+    if (!differs(view)) return nullptr;
     last_.take(view);
     shown_ = true;
     // The colour words hold A R G B from the top byte down; the canvas reads R G B A in memory

@@ -11,6 +11,8 @@ namespace host {
 
 class WebPicture {
 public:
+    // Whether the frame shows something other than the last one made.
+    bool differs(const pc::FrameView& view) const;
     // The 320 x 200 x 4 bytes of the frame, or null when it shows what the last one showed.
     const std::uint8_t* update(const pc::FrameView& view);
 

@@ -24,7 +24,10 @@ void WebClock::rest(std::uint64_t us) {
     target_ += us;
     if (target_ + kMaxLagUs < now) target_ = now;
     if (target_ > now + 2 * kNapUs) target_ = now + 2 * kNapUs;
-    if (target_ >= now + kNapUs) emscripten_sleep(static_cast<unsigned>((target_ - now) / 1000));
+    if (target_ >= now + kNapUs) {
+        ++naps_;
+        emscripten_sleep(static_cast<unsigned>((target_ - now) / 1000));
+    }
 }
 
 void WebClock::pause() {

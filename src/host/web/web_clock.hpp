@@ -17,6 +17,8 @@ public:
     void pause();
     void resume();
     bool paused() const { return paused_; }
+    // How many times the machine has given the thread back so far.
+    std::uint64_t naps() const { return naps_; }
 
 private:
     double start_ms_;
@@ -24,6 +26,7 @@ private:
     double paused_at_ms_ = 0;
     bool paused_ = false;
     std::uint64_t target_ = 0;
+    std::uint64_t naps_ = 0;
 };
 
 }  // namespace host

@@ -61,6 +61,10 @@ void WebHost::play(std::vector<ScriptEvent> events) {
 void WebHost::on_idle_poll(pc::Machine& m) {
     // Away: the machine waits here, its clock stopped, the page's thread free.
     while (!active_) emscripten_sleep(100);
+    if (clock_.naps() != seen_naps_) {
+        seen_naps_ = clock_.naps();
+        if (frame_due_ != nullptr && picture_.differs(m.frame())) frame_due_();
+    }
     const std::int64_t now = m.ticks();
     while (next_ < script_.size() && script_[next_].tick <= now) {
         const ScriptEvent& e = script_[next_++];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/headless/script.hpp"
+#include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
 #include "pc/pc.hpp"
 
@@ -18,7 +19,9 @@ namespace host {
 
 class WebHost final : public pc::Host {
 public:
-    explicit WebHost(WebClock& clock) : clock_(clock) {}
+    // frame_due is called when the machine's screen has changed since the page last drew it; it
+    // is looked at once after each nap, so the page draws only what is new.
+    WebHost(WebClock& clock, WebPicture& picture, void (*frame_due)()) : clock_(clock), picture_(picture), frame_due_(frame_due) {}
 
     void on_idle_poll(pc::Machine& m) override;
 
@@ -39,6 +42,9 @@ private:
     void send(const KeyBytes& b, std::uint8_t ch);
 
     WebClock& clock_;
+    WebPicture& picture_;
+    void (*frame_due_)();
+    std::uint64_t seen_naps_ = 0;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> queue_;  // byte, character
     std::bitset<256> held_;                                     // by USB usage
     bool active_ = true;

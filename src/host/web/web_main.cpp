@@ -32,6 +32,7 @@ extern "C" {
 // From the page's library (library.js).
 void pw_js_ended(const char* utf8_text, int status);
 void pw_js_started();
+void pw_js_frame_due();
 void pw_js_replay_done(const char* utf8_text, int status);
 }
 
@@ -82,7 +83,7 @@ int replay(const std::string& script, const std::string& time) {
     fs::current_path(kSaveDir);
     for (;;) {
         host::WebClock clock;
-        host::WebHost web(clock);
+        host::WebHost web(clock, g_picture, &pw_js_frame_due);
         g_host = &web;
         pc::BootOptions boot;
         boot.start_time = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
