@@ -269,31 +269,37 @@ def case_play(p, a):
     # The level's number stays up a moment longer; the piece takes keys once it is gone.
     p.wait_tick(p.ticks() + 45)
     p.shot(a.shots and os.path.join(a.shots, "play.png"))
-    # A key held for a tick or so moves the piece a column; held on, it goes on moving.
+    # A key held moves the piece a column, then goes on moving it: each is held until the
+    # piece has moved.
     def moved(direction, was):
         def seen():
             c = piece_column(p.screen())
             return c is not None and (c - was) * direction > 0 and c
         return seen
-    p.key(Keys.LEFT, 0.08)
-    c1 = wait_for("the piece moved left", moved(-1, 6), 5)
-    p.key(Keys.LEFT, 0.08)
-    c2 = wait_for("the piece moved further left", moved(-1, c1), 5)
-    p.key(Keys.RIGHT, 0.08)
-    c3 = wait_for("the piece moved back right", moved(1, c2), 5)
+    def hold(k, what, cond):
+        ActionChains(p.d).key_down(k).perform()
+        try:
+            return wait_for(what, cond, 5, 0.01)
+        finally:
+            ActionChains(p.d).key_up(k).perform()
+    c1 = hold(Keys.LEFT, "the piece moved left", moved(-1, 6))
+    time.sleep(0.2)
+    c2 = hold(Keys.LEFT, "the piece moved further left", moved(-1, c1))
+    time.sleep(0.2)
+    c3 = hold(Keys.RIGHT, "the piece moved back right", moved(1, c2))
+    time.sleep(0.2)
+    c3 = piece_column(p.screen())
     # A turn: the same column, another picture of the piece (which, left alone, keeps its
     # picture as it falls).
     before = piece_image(p.screen(), c3)
     time.sleep(0.3)
     check(piece_image(p.screen(), c3) == before, "the falling piece keeps its picture untouched")
-    p.key(Keys.UP, 0.08)
     def turned():
         s = p.screen()
         return piece_column(s) == c3 and piece_image(s, c3) not in (None, before)
-    wait_for("the piece turned", turned, 5)
+    hold(Keys.UP, "the piece turned", turned)
     # Down drops it onto the stack: a new piece appears at the top of column 6.
-    p.key(Keys.DOWN, 0.08)
-    wait_for("the next piece in column 6", lambda: piece_column(p.screen()) == 6, 10)
+    hold(Keys.DOWN, "the next piece in column 6", lambda: piece_column(p.screen()) == 6)
     check(p.js("return window.scrollY") == 0, "the arrow keys never scroll the page")
 
 
@@ -474,6 +480,8 @@ def case_figures(p, a):
         ActionChains(p.d).key_up(Keys.LEFT).perform()
         lat.append(moved)
         time.sleep(0.3)
+    lag = p.js("return [pipewell.lagTotal / pipewell.lagCount, pipewell.lagMax, pipewell.lagCount]")
+    print("new screen to canvas: %.1f ms on average, %.1f ms at most, over %d frames" % tuple(lag))
     print("key to canvas: " + ", ".join("%.1f ms (animation frame %d after the key)" % (m[0], m[1]) for m in lat))
 
 

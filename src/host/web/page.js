@@ -14,7 +14,7 @@
   var pw = (window['pipewell'] = {
     ready: false, started: 0, ended: false, endedText: '', endedStatus: -1,
     replay: replayScript !== null, replayDone: false, replayStatus: -1, replayText: '', captures: {},
-    syncs: 0, syncErrors: 0, frames: 0, lastFrameAt: 0, lastKeyAt: 0, onFrame: null,
+    syncs: 0, syncErrors: 0, frames: 0, lastFrameAt: 0, lagCount: 0, lagTotal: 0, lagMax: 0, lastKeyAt: 0, onFrame: null,
   });
 
   var args = [];
@@ -131,11 +131,16 @@
   }
   // The program says when its screen has changed; the page draws it at the next animation frame
   // and asks for none while the picture stands still.
-  var frameAsked = false;
+  var frameAsked = false, askedAt = 0;
   function frame() {
     frameAsked = false;
     var p = _pw_web_frame();
     if (!p) return;
+    // From the program's noticing a new screen to the canvas showing it.
+    var lag = performance.now() - askedAt;
+    pw.lagCount++;
+    pw.lagTotal += lag;
+    if (lag > pw.lagMax) pw.lagMax = lag;
     image.data.set(HEAPU8.subarray(p, p + 320 * 200 * 4));
     wctx.putImageData(image, 0, 0);
     draw();
@@ -146,6 +151,7 @@
   Module['pwFrameDue'] = function () {
     if (frameAsked || !image) return;
     frameAsked = true;
+    askedAt = performance.now();
     requestAnimationFrame(frame);
   };
 
