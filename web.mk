@@ -5,7 +5,7 @@ WEB_PORT ?= 8000
 # Debian's emscripten finds its optimiser's parser (acorn) only where node-acorn puts it.
 WEB_NODE_PATH := $(or $(wildcard /usr/share/nodejs),$(NODE_PATH))
 
-.PHONY: web web-serve web-figures deps-web
+.PHONY: web web-serve web-figures web-clean deps-web
 
 deps-web:
 	@tools/setup-deps.sh web
@@ -29,3 +29,7 @@ web-serve: web
 web-figures: web
 	-/usr/bin/python3 tests/web/web_test.py --site $(WEB_BUILD)/site --data $(BUILD)/run \
 	  --replay $(BUILD)/run/pipewell-replay figures
+
+clean: web-clean
+web-clean:
+	rm -rf $(WEB_BUILD)
