@@ -268,7 +268,8 @@
   Module['onRuntimeInitialized'] = function () {
     canvas = document.getElementById('screen');
     stage = document.getElementById('stage');
-    ctx = canvas.getContext('2d');
+    // An opaque canvas spares the page's compositor the blending of every pixel.
+    ctx = canvas.getContext('2d', { alpha: false });
     work = document.createElement('canvas');
     work.width = 320;
     work.height = 200;
