@@ -352,19 +352,25 @@ def case_replay(p, a):
 
 
 def case_table(p, a):
-    """A name entered in the page is on the table after a reload: the table lives in IndexedDB."""
-    p.open("?time=1000")
+    """A name entered in the page is on the table after a reload: the table lives in IndexedDB.
+    The game is played with the touch screen's buttons and the name typed into the text field."""
+    p.open("?time=1000&touch")
     p.js("pipewell.FS.writeFile('/save/score.dat', new Uint8Array(arguments[0])); pipewell.syncSaves();",
          list(low_table()))
     wait_for("the low table kept", lambda: p.js("return pipewell.syncs") >= 1, 10)
-    p.open("?time=1000")
+    p.open("?time=1000&touch")
     check(p.js("return Array.from(pipewell.FS.readFile('/save/score.dat'))") == list(low_table()),
           "the table came back from IndexedDB")
     check(p.js("return pipewell.play(arguments[0])", leak_script()) == 0, "the script is good")
     p.wait_tick(560, 90)
-    t = p.ticks()
     syncs = p.js("return pipewell.syncs")
-    p.js("return pipewell.play(arguments[0])", "at %d type abc\nat %d tap enter\n" % (t + 5, t + 20))
+    # The name as a phone gives it: typed into the page's text field, confirmed with the Enter button.
+    p.d.find_element(By.ID, "type").click()
+    field = p.d.find_element(By.ID, "name")
+    wait_for("the name field", field.is_displayed, 5)
+    field.send_keys("abc")
+    p.wait_tick(p.ticks() + 10)
+    p.d.find_element(By.CSS_SELECTOR, "#touch button[data-code=Enter]").click()
     wait_for("the table written and kept", lambda: p.js("return pipewell.syncs") > syncs, 30)
     p.shot(a.shots and os.path.join(a.shots, "table.png"))
     p.d.quit()

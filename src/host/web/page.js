@@ -231,15 +231,27 @@
   };
 
   // ---- touch -----------------------------------------------------------------------------------
+  var TAP_MS = 80;  // a little over one tick of the game's clock (55 ms)
+  function tap(code) {
+    key(code, true, 0);
+    setTimeout(function () { key(code, false, 0); }, TAP_MS);
+  }
   function touchButtons() {
     document.querySelectorAll('#touch button[data-code]').forEach(function (b) {
-      var code = b.getAttribute('data-code'), held = false;
-      function up(e) { if (held) { held = false; key(code, false, 0); } if (e) e.preventDefault(); }
+      var code = b.getAttribute('data-code'), held = false, downAt = 0;
+      function up(e) {
+        if (e) e.preventDefault();
+        if (!held) return;
+        held = false;
+        // A quick tap still holds the key for a tick of the game's clock, or the game would
+        // never see it down.
+        setTimeout(function () { key(code, false, 0); }, Math.max(0, TAP_MS - (performance.now() - downAt)));
+      }
       b.addEventListener('pointerdown', function (e) {
         e.preventDefault();
         if (pw.ended) return;
         held = true;
-        pw.lastKeyAt = performance.now();
+        downAt = pw.lastKeyAt = performance.now();
         key(code, true, 0);
       });
       b.addEventListener('pointerup', up);
@@ -250,12 +262,13 @@
     var input = document.getElementById('name');
     document.getElementById('type').addEventListener('click', function () { input.hidden = false; input.focus(); });
     input.addEventListener('beforeinput', function (e) {
-      if (e.inputType === 'deleteContentBackward') { key('Backspace', true, 0); key('Backspace', false, 0); }
-      else if (e.inputType === 'insertLineBreak') { key('Enter', true, 0); key('Enter', false, 0); }
+      if (e.inputType === 'deleteContentBackward') tap('Backspace');
+      else if (e.inputType === 'insertLineBreak') tap('Enter');
       else if (e.data) for (var i = 0; i < e.data.length; ++i) _pw_web_type(e.data.charCodeAt(i));
       e.preventDefault();
     });
-    input.addEventListener('keydown', function (e) { e.stopPropagation(); if (e.key === 'Enter') { key('Enter', true, 0); key('Enter', false, 0); input.blur(); input.hidden = true; e.preventDefault(); } });
+    input.addEventListener('keydown', function (e) { e.stopPropagation(); if (e.key === 'Enter') { tap('Enter'); input.blur(); input.hidden = true; e.preventDefault(); }
+      else if (e.key === 'Backspace') { tap('Backspace'); e.preventDefault(); } });
     input.addEventListener('keyup', function (e) { e.stopPropagation(); });
   }
 

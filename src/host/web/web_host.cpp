@@ -30,12 +30,25 @@ bool WebHost::key(std::string_view code, bool down, std::uint8_t ch) {
 
 void WebHost::type(char c) {
     const auto k = us_key_for_char(c);
-    if (!k || !active_) return;
     const auto shift = set1_from_usb(usb::kLeftShift);
-    if (k->shift && shift) send(make_bytes(*shift), 0);
-    send(make_bytes(k->key), static_cast<std::uint8_t>(c));
-    send(break_bytes(k->key), 0);
-    if (k->shift && shift) send(break_bytes(*shift), 0);
+    if (!k || !shift || !active_) return;
+    if (next_typed_ == typed_.size()) {
+        typed_.clear();
+        next_typed_ = 0;
+    }
+    const std::int64_t t = typed_.empty() ? ticks_ + 1 : typed_.back().tick + 1;
+    const auto event = [&](std::int64_t tick, ScriptEvent::Kind kind, ScanCode key, std::uint8_t ch) {
+        ScriptEvent e;
+        e.tick = tick;
+        e.kind = kind;
+        e.key = key;
+        e.ch = ch;
+        typed_.push_back(e);
+    };
+    if (k->shift) event(t, ScriptEvent::Kind::make, *shift, 0);
+    event(t, ScriptEvent::Kind::make, k->key, static_cast<std::uint8_t>(c));
+    event(t + 1, ScriptEvent::Kind::release, k->key, 0);
+    if (k->shift) event(t + 1, ScriptEvent::Kind::release, *shift, 0);
 }
 
 void WebHost::set_active(bool active) {
@@ -65,15 +78,17 @@ void WebHost::on_idle_poll(pc::Machine& m) {
         seen_naps_ = clock_.naps();
         if (frame_due_ != nullptr && picture_.differs(m.frame())) frame_due_();
     }
-    const std::int64_t now = m.ticks();
-    while (next_ < script_.size() && script_[next_].tick <= now) {
-        const ScriptEvent& e = script_[next_++];
-        if (e.kind == ScriptEvent::Kind::make) send(make_bytes(e.key), e.ch);
-        else if (e.kind == ScriptEvent::Kind::release) send(break_bytes(e.key), 0);
-        else if (e.kind == ScriptEvent::Kind::quit) m.request_quit();
-    }
+    ticks_ = m.ticks();
+    while (next_ < script_.size() && script_[next_].tick <= ticks_) fire(script_[next_++], m);
+    while (next_typed_ < typed_.size() && typed_[next_typed_].tick <= ticks_) fire(typed_[next_typed_++], m);
     for (const auto& [byte, ch] : queue_) m.push_key_byte(byte, ch);
     queue_.clear();
+}
+
+void WebHost::fire(const ScriptEvent& e, pc::Machine& m) {
+    if (e.kind == ScriptEvent::Kind::make) send(make_bytes(e.key), e.ch);
+    else if (e.kind == ScriptEvent::Kind::release) send(break_bytes(e.key), 0);
+    else if (e.kind == ScriptEvent::Kind::quit) m.request_quit();
 }
 
 }  // namespace host

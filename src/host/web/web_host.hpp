@@ -29,7 +29,8 @@ public:
     // a PC keyboard does not have, which the page keeps for itself.
     bool key(std::string_view code, bool down, std::uint8_t ch);
     // A character typed on the page's text field (a phone's keyboard has no keys of its own):
-    // the US key that types it is tapped, with Shift held around it where it needs it.
+    // the US key that types it is tapped, with Shift held around it where it needs it, one
+    // character every two ticks as a typist's fingers would.
     void type(char c);
     // The page was hidden or lost the focus (false), or came back (true): while away the machine
     // stands still, its clock stopped, and every held key goes up so none sticks.
@@ -40,6 +41,7 @@ public:
 
 private:
     void send(const KeyBytes& b, std::uint8_t ch);
+    void fire(const ScriptEvent& e, pc::Machine& m);
 
     WebClock& clock_;
     WebPicture& picture_;
@@ -50,6 +52,9 @@ private:
     bool active_ = true;
     std::vector<ScriptEvent> script_;
     std::size_t next_ = 0;
+    std::vector<ScriptEvent> typed_;  // the typing still to come, in tick order
+    std::size_t next_typed_ = 0;
+    std::int64_t ticks_ = 0;          // the machine's tick count at its last idle poll
 };
 
 }  // namespace host
