@@ -3,26 +3,44 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize bench fuzz soak clean deps-run deps-test build-all
+.PHONY: run test test-sanitize bench fuzz soak clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
 deps-test:
 	@tools/setup-deps.sh test
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# A build folder is configured when it has a cache and the build files made from it; a configure
+# that stopped half-way left only the cache, so it is run again rather than trusted.
+configured = { [ -f $(1)/CMakeCache.txt ] && { [ -f $(1)/Makefile ] || [ -f $(1)/build.ninja ]; }; }
 
-build-all: $(BUILD)/CMakeCache.txt
+# Everything, tests and benchmarks included: a folder `make run` made without them is configured
+# again with them.
+build-all:
+	@if ! $(call configured,$(BUILD)) || grep -q '^BUILD_TESTING:BOOL=OFF' $(BUILD)/CMakeCache.txt; then \
+	  echo cmake -S . -B $(BUILD) -DBUILD_TESTING=ON -DPW_BENCH=ON $(CMAKE_FLAGS); \
+	  cmake -S . -B $(BUILD) -DBUILD_TESTING=ON -DPW_BENCH=ON $(CMAKE_FLAGS); fi
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The game, the replay driver and the data files only, configured without the test stack when
+# the folder is new; a folder made for the tests keeps its settings.
+build-game:
+	@$(call configured,$(BUILD)) || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF -DPW_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target pipewell pipewell-replay pw_assets
+
 run: deps-run
-	@$(MAKE) --no-print-directory build-all
+	@$(MAKE) --no-print-directory build-game
 	cd $(BUILD)/run && ./pipewell
 
 test: deps-test
 	@$(MAKE) --no-print-directory build-all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# Installs the game, its data and its desktop files under PREFIX (DESTDIR for staging).
+PREFIX ?= /usr/local
+install: deps-run
+	@$(MAKE) --no-print-directory build-game
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps-test
@@ -32,12 +50,15 @@ test-sanitize: deps-test
 bench: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; (cd $(BUILD)/run && ../../$$b) || true; done
+	@echo "== bench/pcx_vs_pillow.py"; for p in python3 /usr/bin/python3; do $$p -c "import PIL" 2>/dev/null && { $$p bench/pcx_vs_pillow.py $(BUILD)/bench/pcx_bench $(BUILD)/run || true; break; }; done
 
-FUZZ_SECONDS ?= 60
+# Short by default; FUZZ_RUNS=N for a deep run of N inputs per target.
+FUZZ_SECONDS ?= 20
+FUZZ_RUNS ?=
 fuzz:
 	@tools/setup-deps.sh fuzz
 	@$(MAKE) --no-print-directory build-all BUILD=build-fuzz CMAKE_FLAGS="-DPW_FUZZ=ON -DPW_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++"
-	tools/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+	FUZZ_RUNS=$(FUZZ_RUNS) tools/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 SOAK_GAMES ?= 1000
 soak: deps-test

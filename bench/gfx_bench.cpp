@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +49,82 @@ void BM_CopyImageScreenDown(benchmark::State& state) {
     state.counters["vs_memmove"] = t_copy / t_move;
 }
 BENCHMARK(BM_CopyImageScreenDown);
+
+// The best of five timings of `f` (seconds per call, over n calls), taken in turns with those
+// of `g`, and the ratio of the two: the figure asked of a row-by-row copy is at most 1.2 times
+// the plain block moves of the same bytes.
+template <typename F, typename G>
+double ratio_of_best(int n, F&& f, G&& g) {
+    double best_f = 1e9, best_g = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        best_f = std::min(best_f, seconds_each(n, f));
+        best_g = std::min(best_g, seconds_each(n, g));
+    }
+    return best_f / best_g;
+}
+
+// The well's sink: the stack region of a tall stack (seven cells, 126 rows of 140 bytes) moved
+// down one row, the freed top row filled with the well colour.
+// The plain moves get their width at run time, as the primitives do, so that both go through
+// the library's block moves.
+constexpr int kSinkTop = 49, kSinkBottom = 174;
+volatile std::size_t g_well_w = 140, g_tile_w = 20;
+void sink() {
+    pw::_copyimage(100, kSinkTop, 239, kSinkBottom, 100, kSinkTop + 1);
+    pw::_hline(100, 239, kSinkTop, 1);
+}
+void sink_by_memmove() {
+    std::uint8_t* v = pc::vram();
+    const std::size_t w = g_well_w;
+    for (int y = kSinkBottom; y >= kSinkTop; --y) std::memmove(v + (y + 1) * 320 + 100, v + y * 320 + 100, w);
+    std::memset(v + kSinkTop * 320 + 100, 1, w);
+}
+
+void BM_WellSink(benchmark::State& state) {
+    fresh_screen();
+    for (auto _ : state) {
+        sink();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 127 * 140);
+    state.counters["vs_memmove"] = ratio_of_best(4000, [] { sink(); benchmark::ClobberMemory(); },
+                                                 [] { sink_by_memmove(); benchmark::ClobberMemory(); });
+}
+BENCHMARK(BM_WellSink);
+
+// The other row-by-row copies against plain block moves of the same rows: a tile drawn, the
+// same rectangle taken back, the well's background filled.
+void BM_RowCopiesVsBlockMoves(benchmark::State& state) {
+    fresh_screen();
+    static pw::uchar tile[4 + 20 * 18];
+    static pw::uchar taken[4 + 20 * 18];
+    pw::set_record_size(tile, 20, 18);
+    for (int i = 0; i < 360; ++i) tile[4 + i] = static_cast<pw::uchar>(40 + i % 30);
+    const auto put = [] { pw::_putimage(200, 18, tile, pw::kOpCopy); benchmark::ClobberMemory(); };
+    const auto put_rows = [] {
+        const std::size_t w = g_tile_w;
+        for (std::size_t r = 0; r < 18; ++r) std::memcpy(pc::vram() + (18 + r) * 320 + 200, tile + 4 + r * w, w);
+        benchmark::ClobberMemory();
+    };
+    const auto get = [] { pw::_getimage(200, 18, 219, 35, taken); benchmark::ClobberMemory(); };
+    const auto get_rows = [] {
+        pw::set_record_size(taken, 20, 18);
+        const std::size_t w = g_tile_w;
+        for (std::size_t r = 0; r < 18; ++r) std::memcpy(taken + 4 + r * w, pc::vram() + (18 + r) * 320 + 200, w);
+        benchmark::ClobberMemory();
+    };
+    const auto bar = [] { pw::_bar(100, 0, 239, 189, 1); benchmark::ClobberMemory(); };
+    const auto bar_rows = [] {
+        const std::size_t w = g_well_w;
+        for (int r = 0; r < 190; ++r) std::memset(pc::vram() + r * 320 + 100, 1, w);
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state) put();
+    state.counters["putimage_vs_memcpy"] = ratio_of_best(40000, put, put_rows);
+    state.counters["getimage_vs_memcpy"] = ratio_of_best(40000, get, get_rows);
+    state.counters["bar_vs_memset"] = ratio_of_best(4000, bar, bar_rows);
+}
+BENCHMARK(BM_RowCopiesVsBlockMoves);
 
 void BM_MemmoveScreenDown(benchmark::State& state) {
     fresh_screen();

@@ -39,8 +39,18 @@ int main(int argc, char** argv) {
     const Bytes tile = pwfiles::pcx_file(pwfiles::rle(small_pixels), 0, 0, 19, 17);
     const Bytes runs = pwfiles::pcx_file({0xC3, 0x07, 0xC1, 0xC5, 0x3F, 0xC0, 0x09, 0xC5, 0x00, 0xC4}, 0, 0, 19, 17);
 
+    // Bodies at the reader's limit of 65,535 bytes and one past it, so that the fuzzer starts
+    // from both sides of the limit (its inputs may grow to the largest seed and a little more).
+    Bytes long_body(65535);
+    for (std::size_t i = 0; i < long_body.size(); ++i) long_body[i] = static_cast<std::uint8_t>(i % 0xBF);
+    const Bytes at_limit = pwfiles::pcx_file(long_body, 0, 0, 319, 199);
+    long_body.push_back(0x10);
+    const Bytes past_limit = pwfiles::pcx_file(long_body, 0, 0, 319, 199);
+
     for (const char* t : {"fuzz_pcx_screen", "fuzz_pcx_record"}) {
         const fs::path d = root / t;
+        seed(d, "body-at-limit.pcx", at_limit);
+        seed(d, "body-past-limit.pcx", past_limit);
         seed(d, "screen.pcx", screen);
         seed(d, "tile.pcx", tile);
         seed(d, "runs.pcx", runs);

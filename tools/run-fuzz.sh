@@ -2,9 +2,14 @@
 # Runs every fuzz target for SECONDS from a corpus seeded with files made in code (and the
 # game's own data files, when a build has made them), then prints executions and findings.
 # usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]
+#   FUZZ_RUNS=N      a deep run instead: N inputs per target, however long it takes
+#   FUZZ_MAX_LEN=N   the longest input tried (default 70000: past the largest body a picture may
+#                    have, 65,535 bytes, with its header and palette block)
 set -u
 build=${1:?usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]}
-secs=${2:-60}
+secs=${2:-20}
+runs=${FUZZ_RUNS:-}
+max_len=${FUZZ_MAX_LEN:-70000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$build" && pwd) || exit 2
 fuzzdir=$build/fuzz
@@ -28,14 +33,24 @@ mkdir -p "$work/seeds/fuzz_score"
 score_file >"$work/seeds/fuzz_score/default.dat"
 score_file | head -c 100 >"$work/seeds/fuzz_score/short.dat"
 { printf 'SCORE'; score_file | tail -c +6; } >"$work/seeds/fuzz_score/foreign.dat"
-# The game's data files, as the asset tool draws them, make realistic seeds too.
+# The game's data files, as the asset tool draws them, make realistic seeds too. They go in
+# under names of their own, so that none takes the place of a seed made in code.
+data_seed() { cp "$1" "$work/seeds/$2/data-$(basename "$1")"; }
 for run in "$build/run" "$root/build/run"; do
   [ -d "$run" ] || continue
-  for f in "$run"/*.vor "$run"/*.pcc; do [ -f "$f" ] && cp "$f" "$work/seeds/fuzz_pcx_screen/" && cp "$f" "$work/seeds/fuzz_pcx_record/"; done
-  [ -f "$run/screen.dax" ] && cp "$run/screen.dax" "$work/seeds/fuzz_palette/"
-  for f in "$run"/*.bmp; do [ -f "$f" ] && cp "$f" "$work/seeds/fuzz_bank/"; done
+  for f in "$run"/*.vor "$run"/*.pcc; do [ -f "$f" ] && data_seed "$f" fuzz_pcx_screen && data_seed "$f" fuzz_pcx_record; done
+  [ -f "$run/screen.dax" ] && data_seed "$run/screen.dax" fuzz_palette
+  for f in "$run"/*.bmp; do [ -f "$f" ] && data_seed "$f" fuzz_bank; done
   break
 done
+
+if [ -n "$runs" ]; then
+  limit=(-runs="$runs")
+  echo "run-fuzz: $runs inputs per target, inputs up to $max_len bytes"
+else
+  limit=(-max_total_time="$secs")
+  echo "run-fuzz: $secs s per target, inputs up to $max_len bytes (FUZZ_RUNS=N for a deep run)"
+fi
 
 pids=()
 for t in $targets; do
@@ -43,12 +58,13 @@ for t in $targets; do
   corpus=$work/corpus/$name
   findings=$work/findings/$name
   mkdir -p "$corpus" "$findings"
-  cp -n "$work/seeds/$name"/* "$corpus"/ 2>/dev/null || true
+  # The seeds are ours: this run's replace those an earlier run left under the same names.
+  cp "$work/seeds/$name"/* "$corpus"/ 2>/dev/null || true
   # What an earlier run found is run again first, as part of the corpus; this run's findings
   # start empty.
   for f in "$findings"/*; do [ -f "$f" ] && cp "$f" "$corpus/regress-$(basename "$f")"; done
   rm -rf "$findings" && mkdir -p "$findings"
-  ( cd "$work" && "$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  ( cd "$work" && "$t" "${limit[@]}" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" >"$work/$name.log" 2>&1 ) &
   pids+=($!)
 done

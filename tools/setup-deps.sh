@@ -1,8 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if any is missing.
+# Installs the Debian packages the build and the tests need, if any is missing. Where there is
+# no apt (another system), it checks for the tools and libraries instead and names what is missing.
 # usage: tools/setup-deps.sh [run|test|fuzz|web]
 set -eu
 what=${1:-test}
+
+# Without dpkg and apt-get: look for the tools and libraries the game builds with, by their own
+# names, and stop with the list when one is missing. The test tools are looked for by CMake.
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+  missing=""
+  for tool in cmake make pkg-config; do
+    command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+  done
+  command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || command -v clang++ >/dev/null 2>&1 ||
+    missing="$missing c++-compiler(C++20)"
+  if command -v pkg-config >/dev/null 2>&1; then
+    for lib in sdl2 libpng; do
+      pkg-config --exists "$lib" || missing="$missing $lib"
+    done
+  else
+    missing="$missing sdl2 libpng"
+  fi
+  if [ -n "$missing" ]; then
+    echo "pipewell: this system has no apt; please install these with its own package manager:$missing"
+    echo "pipewell: (the development packages: headers and pkg-config files for sdl2 and libpng)"
+    exit 1
+  fi
+  exit 0
+fi
+
 pkgs="cmake make g++ pkg-config libsdl2-dev libpng-dev"
 case "$what" in
   test) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth imagemagick python3-pil openbox desktop-file-utils appstream man-db emscripten node-acorn chromium chromium-driver python3-selenium" ;;
@@ -10,6 +36,9 @@ case "$what" in
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev" ;;
   run) ;;
 esac
+# The settings file's reader; for the tests, a second X window (xmessage) that takes the focus.
+pkgs="$pkgs libinih-dev"
+if [ "$what" = test ]; then pkgs="$pkgs x11-utils"; fi
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

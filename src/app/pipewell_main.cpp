@@ -1,5 +1,47 @@
-// pipewell: the game in a window.
+// pipewell: the game in a window, with the player's remembered choices and this run's options.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/command_line.hpp"
+#include "app/launch.hpp"
 #include "game/game.hpp"
 #include "host/sdl/window_host.hpp"
+#include "pc/paths.hpp"
 
-int main() { return host::run_window(&pw::main); }
+#ifndef PW_VERSION
+#define PW_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv) {
+    const app::CommandLine cl = app::parse_command_line(argc, argv);
+    switch (cl.action) {
+    case app::CommandLine::Action::Error:
+        std::fprintf(stderr, "pipewell: %s\n%s", cl.error.c_str(), app::usage_line().c_str());
+        return app::kUsageStatus;
+    case app::CommandLine::Action::Help:
+        std::fputs(app::help_text().c_str(), stdout);
+        return 0;
+    case app::CommandLine::Action::Version:
+        std::printf("pipewell %s\n", PW_VERSION);
+        return 0;
+    case app::CommandLine::Action::Play:
+        break;
+    }
+    pc::set_file_layout(pc::FileLayout::Player);
+    // The file layer looks for the game's data files there first.
+    if (cl.data_dir) setenv("PIPEWELL_DATA_DIR", cl.data_dir->c_str(), 1);
+
+    const auto path = app::settings_path();
+    bool existed = false;
+    app::Settings settings = app::load_settings(path, &existed);
+    host::WindowEnd end;
+    const int status = host::run_window(&pw::main, app::window_config(settings, cl), &end);
+    if (end.opened) {
+        const app::Settings kept = app::keep_changes(settings, end);
+        std::string why;
+        if ((!existed || !(kept == settings)) && !app::save_settings(path, kept, why))
+            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", path.c_str(), why.c_str());
+    }
+    return status;
+}

@@ -1,10 +1,14 @@
 // PCX pictures, decoded from one read of the whole body, and the palette file.
 #include "gfx/pcx.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "game/exitpath.hpp"
 #include "gfx/palette.hpp"
+#include "gfx/pcx_body.hpp"
 #include "gfx/primitives.hpp"
 #include "pc/pc.hpp"
 
@@ -23,25 +27,134 @@ constexpr std::size_t kDaxEntries = 256;
 
 sint le16(const uchar* p) { return static_cast<sint>(static_cast<uint>(p[0] | (p[1] << 8))); }
 
-// Runs the body into `dst`, which holds `room` bytes, and stops there.
-void decode(const uchar* body, std::size_t n, uchar* dst, std::size_t room, bool transparent) {
-    std::size_t in = 0, at = 0;
+// Bytes below 0xC0 stand for themselves. A byte is a run marker when its top two bits are set:
+// this finds whether any of eight bytes is one, without looking at them one by one.
+constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+inline std::uint64_t markers_of(std::uint64_t eight) { return eight & (eight << 1) & kTopBits; }
+
+// Copies the literal bytes at the start of `src` (at most `most`) to `dst`; returns how many.
+inline std::size_t copy_literals(const uchar* src, uchar* dst, std::size_t most) {
+    std::size_t k = 0;
+    // Eight at a time while none of them is a marker: a noisy picture is almost all literals.
+    while (k + 8 <= most) {
+        std::uint64_t eight;
+        std::memcpy(&eight, src + k, 8);
+        if (markers_of(eight) != 0) break;
+        std::memcpy(dst + k, &eight, 8);
+        k += 8;
+    }
+    while (k < most && src[k] < 0xC0) {
+        dst[k] = src[k];
+        ++k;
+    }
+    return k;
+}
+
+inline std::size_t copy_literals_transparent(const uchar* src, uchar* dst, std::size_t most) {
+    std::size_t k = 0;
+    while (k < most && src[k] < 0xC0) {
+        if (src[k] != 0) dst[k] = src[k];
+        ++k;
+    }
+    return k;
+}
+
+// Most runs in a picture are short: two to a few bytes. Two overlapping stores of a fixed size
+// fill exactly `count` bytes without a call or a loop.
+inline void fill_run(uchar* d, uchar v, std::size_t count) {
+    if (count >= 17) {
+        std::memset(d, v, count);
+    } else if (count >= 8) {
+        const std::uint64_t w = v * 0x0101010101010101ull;
+        std::memcpy(d, &w, 8);
+        std::memcpy(d + count - 8, &w, 8);
+    } else if (count >= 4) {
+        const std::uint32_t w = v * 0x01010101u;
+        std::memcpy(d, &w, 4);
+        std::memcpy(d + count - 4, &w, 4);
+    } else if (count >= 2) {
+        const auto w = static_cast<std::uint16_t>(v * 0x0101u);
+        std::memcpy(d, &w, 2);
+        std::memcpy(d + count - 2, &w, 2);
+    } else if (count == 1) {
+        d[0] = v;
+    }
+}
+
+// The exact decoder: every byte it writes is one the body puts there. Goes on from `in` and
+// `at` and leaves them where it stopped.
+void decode_exact(const uchar* body, std::size_t& in, std::size_t n, uchar* dst, std::size_t& at, std::size_t room,
+                  bool transparent) {
     while (in < n && at < room) {
-        const uchar b = body[in++];
-        std::size_t count = 1;
-        uchar value = b;
-        if (b >= 0xC0) {
-            if (in >= n) break;  // a run marker with no value byte after it
-            count = b & 0x3F;
-            value = body[in++];
-        }
-        if (count > room - at) count = room - at;
-        if (!(transparent && value == 0)) std::memset(dst + at, value, count);
+        const std::size_t most = std::min(n - in, room - at);
+        const std::size_t lit = transparent ? copy_literals_transparent(body + in, dst + at, most)
+                                            : copy_literals(body + in, dst + at, most);
+        in += lit;
+        at += lit;
+        if (in >= n || at >= room) break;
+        // A run: the count in the marker's low six bits, then the value.
+        const std::size_t marker = body[in++];
+        if (in >= n) break;  // a run marker with no value byte after it
+        const uchar value = body[in++];
+        const std::size_t count = std::min(marker & 0x3F, room - at);
+        if (!(transparent && value == 0)) fill_run(dst + at, value, count);
         at += count;
     }
 }
 
+// Into a scratch buffer with room to spare, every step can store a whole eight bytes (a run up
+// to sixty-four) and then move on by what the body really holds: no branch on the length of
+// each stretch. The picture then goes to its place in one block move. Stops while at least 16
+// body bytes and kSpare bytes of room are left, for the exact decoder to finish.
+constexpr std::size_t kScratchRoom = 65536;
+constexpr std::size_t kSpare = 64;  // the most a run of 63 writes past where it starts, rounded up
+
+std::size_t decode_fast(const uchar* body, std::size_t& in, std::size_t n, uchar* out, std::size_t room) {
+    std::size_t at = 0;
+    while (in + 16 <= n && at + kSpare <= room) {
+        if (body[in] >= 0xC0) {
+            // Runs often follow runs: the test on the first byte is then foreseen, and the next
+            // step need not wait for this one's sums.
+            const std::size_t count = body[in] & 0x3F;
+            const std::uint64_t fill = body[in + 1] * 0x0101010101010101ull;
+            in += 2;
+            std::memcpy(out + at, &fill, 8);
+            for (std::size_t k = 8; k < count; k += 8) std::memcpy(out + at + k, &fill, 8);
+            at += count;
+            continue;
+        }
+        std::uint64_t eight;
+        std::memcpy(&eight, body + in, 8);
+        std::memcpy(out + at, &eight, 8);
+        const std::uint64_t markers = markers_of(eight);
+        if (markers == 0) {
+            in += 8;
+            at += 8;
+            continue;
+        }
+        // The literals up to the marker; the marker itself is the next step's.
+        const auto literals = static_cast<unsigned>(std::countr_zero(markers)) / 8;
+        in += literals;
+        at += literals;
+    }
+    return at;
+}
+
 }  // namespace
+
+namespace gfx {
+
+void decode_pcx_body(const uchar* body, std::size_t n, uchar* dst, std::size_t room, bool transparent) {
+    std::size_t in = 0, at = 0;
+    if (!transparent && room <= kScratchRoom) {
+        static uchar scratch[kScratchRoom + kSpare];  // the game decodes on one thread
+        at = decode_fast(body, in, n, scratch, room);
+        std::memcpy(dst, scratch, at);
+    }
+    decode_exact(body, in, n, dst, at, room, transparent);
+}
+
+}  // namespace gfx
 
 void _pcx2mem(const char* pcxname, uchar* buf, sint op, std::size_t buf_bytes) {
     pc::File f = pc::File::open_read(pcxname);
@@ -74,7 +187,7 @@ void _pcx2mem(const char* pcxname, uchar* buf, sint op, std::size_t buf_bytes) {
     std::size_t got = 0;
     if (f.seek(kHeaderBytes)) got = f.read(body.get(), static_cast<std::size_t>(n));
     f.close();
-    decode(body.get(), got, buf + lead, buf_bytes - lead, (op & kPcxTransparent) != 0);
+    gfx::decode_pcx_body(body.get(), got, buf + lead, buf_bytes - lead, (op & kPcxTransparent) != 0);
 }
 
 void pcx_to_screen(const char* pcxname, sint op) { _pcx2mem(pcxname, pc::vram(), op, pc::kShownBytes); }

@@ -65,8 +65,14 @@ void combine(uchar* d, const uchar* s, std::int64_t n, sint op) {
     }
 }
 
-// Fills `h` rows of `w` bytes from `off`, whatever of them lies in video memory.
-void fill_rows(std::int64_t off, std::int64_t w, std::int64_t h, uchar color) {
+// Fills `h` rows of `w` bytes from `off`, whatever of them lies in video memory. `shown`: the
+// shape lies on the screen, so every row is whole and no row needs clipping.
+void fill_rows(std::int64_t off, std::int64_t w, std::int64_t h, uchar color, bool shown) {
+    if (shown) {
+        uchar* row = screen() + off;
+        for (std::int64_t r = 0; r < h; ++r, row += kPitch) std::memset(row, color, static_cast<std::size_t>(w));
+        return;
+    }
     const RowSpan rows = rows_in_vram(off, w, h);
     for (std::int64_t r = rows.lo; r <= rows.hi; ++r) {
         const std::int64_t row = off + r * kPitch;
@@ -105,21 +111,24 @@ uchar _getpixel(sint x, sint y) {
 
 void _hline(sint x1, sint x2, sint y, uchar color) {
     const std::int64_t w = std::int64_t{x2} - x1 + 1;
-    offscreen(on_screen(x1, y, w, 1), "_hline");
-    fill_rows(offset_of(x1, y), w, 1, color);
+    const bool shown = on_screen(x1, y, w, 1);
+    offscreen(shown, "_hline");
+    fill_rows(offset_of(x1, y), w, 1, color, shown);
 }
 
 void _vline(sint y1, sint y2, sint x, uchar color) {
     const std::int64_t h = std::int64_t{y2} - y1 + 1;
-    offscreen(on_screen(x, y1, 1, h), "_vline");
-    fill_rows(offset_of(x, y1), 1, h, color);
+    const bool shown = on_screen(x, y1, 1, h);
+    offscreen(shown, "_vline");
+    fill_rows(offset_of(x, y1), 1, h, color, shown);
 }
 
 void _bar(sint x1, sint y1, sint x2, sint y2, uchar color) {
     const std::int64_t w = std::int64_t{x2} - x1 + 1;
     const std::int64_t h = std::int64_t{y2} - y1 + 1;
-    offscreen(on_screen(x1, y1, w, h), "_bar");
-    fill_rows(offset_of(x1, y1), w, h, color);
+    const bool shown = on_screen(x1, y1, w, h);
+    offscreen(shown, "_bar");
+    fill_rows(offset_of(x1, y1), w, h, color, shown);
 }
 
 void _copyimage(sint x1, sint y1, sint x2, sint y2, sint x, sint y) {
@@ -130,18 +139,26 @@ void _copyimage(sint x1, sint y1, sint x2, sint y2, sint x, sint y) {
     if (w < 1 || h < 1) return;
     const std::int64_t src = offset_of(x1, y1);
     const std::int64_t dst = offset_of(x, y);
-    if (shown && w == kPitch) {  // whole rows lie back to back: one block move
-        std::memmove(screen() + dst, screen() + src, static_cast<std::size_t>(w * h));
+    // A source lower on the screen, or on the same rows and further right, goes first row first;
+    // any other goes last row first. Rows lie one after another in memory, so either way no row
+    // is overwritten before it has been read, and each row itself moves as one block.
+    const bool forward = y1 > y || (y1 == y && x1 > x);
+    if (shown) {
+        uchar* const v = screen();
+        const auto n = static_cast<std::size_t>(w);
+        if (w == kPitch) {  // whole rows lie back to back: one block move
+            std::memmove(v + dst, v + src, n * static_cast<std::size_t>(h));
+        } else if (forward) {
+            for (std::int64_t r = 0; r < h; ++r) std::memmove(v + dst + r * kPitch, v + src + r * kPitch, n);
+        } else {
+            for (std::int64_t r = h - 1; r >= 0; --r) std::memmove(v + dst + r * kPitch, v + src + r * kPitch, n);
+        }
         return;
     }
     const RowSpan rs = rows_in_vram(src, w, h);
     const RowSpan rd = rows_in_vram(dst, w, h);
     const std::int64_t lo = std::max(rs.lo, rd.lo);
     const std::int64_t hi = std::min(rs.hi, rd.hi);
-    // A source lower on the screen, or on the same rows and further right, goes first row first;
-    // any other goes last row first. Rows lie one after another in memory, so either way no row
-    // is overwritten before it has been read, and each row itself moves as one block.
-    const bool forward = y1 > y || (y1 == y && x1 > x);
     const auto copy_row = [&](std::int64_t r) {
         const std::int64_t s = src + r * kPitch;
         const std::int64_t d = dst + r * kPitch;
@@ -166,9 +183,15 @@ void _putimage(sint x, sint y, const uchar* bitmap, sint op, std::size_t record_
     // A record whose header claims more pixels than it holds is not drawn at all: its sizes are
     // not to be believed, and nothing past its end may be read.
     if (w < 1 || h < 1 || 4 + w * h > static_cast<std::int64_t>(record_bytes)) return;
-    offscreen(on_screen(x, y, w, h), "_putimage");
+    const bool shown = on_screen(x, y, w, h);
+    offscreen(shown, "_putimage");
     const uchar* pixels = bitmap + 4;
     const std::int64_t off = offset_of(x, y);
+    if (shown) {
+        uchar* row = screen() + off;
+        for (std::int64_t r = 0; r < h; ++r, row += kPitch, pixels += w) combine(row, pixels, w, op);
+        return;
+    }
     const RowSpan rows = rows_in_vram(off, w, h);
     for (std::int64_t r = rows.lo; r <= rows.hi; ++r) {
         const std::int64_t row = off + r * kPitch;
@@ -180,15 +203,21 @@ void _putimage(sint x, sint y, const uchar* bitmap, sint op, std::size_t record_
 void _getimage(sint x1, sint y1, sint x2, sint y2, uchar* bitmap, std::size_t buffer_bytes) {
     const std::int64_t w = std::int64_t{x2} - x1 + 1;
     const std::int64_t h = std::int64_t{y2} - y1 + 1;
-    offscreen(on_screen(x1, y1, w, h), "_getimage");
+    const bool shown = on_screen(x1, y1, w, h);
+    offscreen(shown, "_getimage");
     // A rectangle that makes no record, or a larger one than the buffer holds, captures nothing.
     if (bitmap == nullptr || w < 1 || h < 1 || w > INT16_MAX || h > INT16_MAX ||
         4 + w * h > static_cast<std::int64_t>(buffer_bytes))
         return;
     set_record_size(bitmap, static_cast<sint>(w), static_cast<sint>(h));
     uchar* pixels = bitmap + 4;
-    std::memset(pixels, 0, static_cast<std::size_t>(w * h));  // what lies beyond video memory
     const std::int64_t off = offset_of(x1, y1);
+    if (shown) {
+        const uchar* row = screen() + off;
+        for (std::int64_t r = 0; r < h; ++r, row += kPitch, pixels += w) std::memcpy(pixels, row, static_cast<std::size_t>(w));
+        return;
+    }
+    std::memset(pixels, 0, static_cast<std::size_t>(w * h));  // what lies beyond video memory
     const RowSpan rows = rows_in_vram(off, w, h);
     for (std::int64_t r = rows.lo; r <= rows.hi; ++r) {
         const std::int64_t row = off + r * kPitch;

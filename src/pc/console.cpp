@@ -7,9 +7,22 @@ namespace {
 
 std::uint16_t wait_key() {
     do {
-        detail::idle_poll();
+        detail::idle_wait(detail::kNoEnd);
     } while (detail::ring_empty());
     return detail::ring_take();
+}
+
+// A look at the ring that will find it empty unless a tick or a key byte comes first. Nothing
+// else can fill it, so the machine may rest until then, but only up to just before the next
+// retrace: a program that peeks between waits for the retrace must still catch every one.
+void peek_poll() {
+    const detail::State& s = detail::st();
+    if (s.getch_pending >= 0 || !detail::ring_empty()) {
+        detail::idle_poll();
+        return;
+    }
+    // The retrace after the coming slice, so that a peek just before one does not stop short of it.
+    detail::idle_wait(detail::next_retrace_us(detail::now_rel() + kPollSliceUs) - kPollSliceUs);
 }
 
 }  // namespace
@@ -33,7 +46,7 @@ int getch() {
 }
 
 int kbhit() {
-    detail::idle_poll();
+    peek_poll();
     return detail::st().getch_pending >= 0 || !detail::ring_empty() ? 1 : 0;
 }
 
@@ -42,7 +55,7 @@ int bioskey(int cmd) {
     case 0:
         return wait_key();
     case 1:
-        detail::idle_poll();
+        peek_poll();
         return detail::ring_peek();
     case 2:
         detail::idle_poll();

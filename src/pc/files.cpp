@@ -1,8 +1,12 @@
 // Files in binary mode, relative to the current directory.
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 #if defined(__unix__) || defined(__APPLE__)
+#define PW_POSIX_FILES 1
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -15,16 +19,144 @@ namespace {
 
 // Data files are the game's pictures, banks, font and palette; everything else it opens is its own.
 FileUse use_of(const char* name) {
-    const std::string n = name != nullptr ? name : "";
-    return n.rfind("score.", 0) == 0 ? FileUse::Saved : FileUse::Data;
+    return name != nullptr && is_saved_name(name) ? FileUse::Saved : FileUse::Data;
 }
+
+std::string reason(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+
+void set_why(std::string* why, std::string text) {
+    if (why != nullptr) *why = std::move(text);
+}
+
+#if PW_POSIX_FILES
+
+// A descriptor that is closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    bool close() { return ::close(release()) == 0; }
+
+private:
+    int fd_;
+};
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string leaf_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool entry_exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Where the contents behind a saved file's path live: the path itself, or, when it is a link, the
+// end of the links, each read relative to the folder of the link that names it. A link that ends
+// on something other than a file (a folder, a device) or goes round in circles is not followed:
+// then the link itself is what gets replaced or moved aside.
+std::string contents_path(const std::string& path) {
+    constexpr int kMaxLinks = 8;
+    std::string at = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0) return hop == 0 ? path : at;  // a link to a file not made yet
+        if (!S_ISLNK(st.st_mode)) return S_ISREG(st.st_mode) ? at : path;
+        if (hop == kMaxLinks) break;
+        char target[PATH_MAX];
+        const ssize_t len = ::readlink(at.c_str(), target, sizeof target);
+        if (len <= 0 || static_cast<std::size_t>(len) >= sizeof target) break;
+        const std::string to(target, static_cast<std::size_t>(len));
+        at = to.front() == '/' ? to : folder_of(at) + to;
+    }
+    return path;
+}
+
+// A companion of a saved file (its temporary, its set-aside copies): in the folder where the
+// file's contents live, under the companion's own name.
+std::string companion_path(const std::string& own, const std::string& contents, const std::string& mapped) {
+    return contents == own ? mapped : folder_of(contents) + leaf_of(mapped);
+}
+
+// 0 when every byte went, else the reason it stopped.
+int write_all(int fd, const void* bytes, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    while (n > 0) {
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) return errno;
+        if (done == 0) return EIO;
+        p += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+// True when `path` still names the file open on fd: nobody has put another one there meanwhile.
+bool still_ours(int fd, const std::string& path) {
+    struct stat mine, there;
+    return ::fstat(fd, &mine) == 0 && ::lstat(path.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
+           mine.st_ino == there.st_ino;
+}
+
+#endif
 
 }  // namespace
 
 File File::open_read(const char* name) {
     detail::deliver();
     File f;
-    if (const auto path = host_path(name, use_of(name))) f.fp_ = std::fopen(path->c_str(), "rb");
+    const auto path = host_path(name, use_of(name));
+    if (!path) {
+        f.failure_ = OpenFailure::missing;
+        f.why_ = std::string(name != nullptr ? name : "") + ": not a name the game may open";
+        return f;
+    }
+#if PW_POSIX_FILES
+    // Opened without waiting, so that a pipe or a device in the file's place cannot hold the game
+    // up; only a plain file is read.
+    Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int err = errno;
+        f.failure_ = err == ENOENT || err == ENOTDIR ? OpenFailure::missing
+                     : err == ENXIO || err == ENODEV || err == ELOOP ? OpenFailure::not_a_file
+                                                     : OpenFailure::unreadable;
+        f.why_ = reason(*path, err);
+        return f;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        f.failure_ = OpenFailure::not_a_file;
+        f.why_ = *path + ": not a plain file";
+        return f;
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    f.fp_ = ::fdopen(fd.get(), "rb");
+    if (f.fp_ != nullptr) {
+        (void)fd.release();
+    } else {
+        f.failure_ = OpenFailure::unreadable;
+        f.why_ = reason(*path, errno);
+    }
+#else
+    f.fp_ = std::fopen(path->c_str(), "rb");
+    if (f.fp_ == nullptr) {
+        f.failure_ = errno == ENOENT ? OpenFailure::missing : OpenFailure::unreadable;
+        f.why_ = reason(*path, errno);
+    }
+#endif
     return f;
 }
 
@@ -70,7 +202,7 @@ bool File::flush() {
     detail::deliver();
     if (fp_ == nullptr) return false;
     if (std::fflush(fp_) != 0) write_failed_ = true;
-#if defined(__unix__) || defined(__APPLE__)
+#if PW_POSIX_FILES
     // fsync fails with EINVAL on pipes and such: only a failure to reach a real disk counts.
     if (!write_failed_ && ::fsync(::fileno(fp_)) != 0 && errno != EINVAL && errno != EROFS) write_failed_ = true;
 #endif
@@ -92,13 +224,18 @@ File::~File() {
 }
 
 File::File(File&& o) noexcept
-    : fp_(std::exchange(o.fp_, nullptr)), write_failed_(std::exchange(o.write_failed_, false)) {}
+    : fp_(std::exchange(o.fp_, nullptr)),
+      write_failed_(std::exchange(o.write_failed_, false)),
+      failure_(std::exchange(o.failure_, OpenFailure::none)),
+      why_(std::move(o.why_)) {}
 
 File& File::operator=(File&& o) noexcept {
     if (this != &o) {
         if (fp_ != nullptr) std::fclose(fp_);
         fp_ = std::exchange(o.fp_, nullptr);
         write_failed_ = std::exchange(o.write_failed_, false);
+        failure_ = std::exchange(o.failure_, OpenFailure::none);
+        why_ = std::move(o.why_);
     }
     return *this;
 }
@@ -114,6 +251,118 @@ bool remove_file(const char* name) {
     detail::deliver();
     const auto path = host_path(name, FileUse::Saved);
     return path && std::remove(path->c_str()) == 0;
+}
+
+bool replace_file(const char* name, const char* temp, const void* bytes, std::size_t n, std::string* why) {
+    detail::deliver();
+    const auto own = host_path(name, FileUse::Saved);
+    const auto mapped_temp = host_path(temp, FileUse::Saved);
+    if (!own || !mapped_temp || (bytes == nullptr && n > 0)) {
+        set_why(why, std::string(name != nullptr ? name : "") + ": not a name the game may write");
+        return false;
+    }
+#if PW_POSIX_FILES
+    const std::string target = contents_path(*own);
+    const std::string tmp = companion_path(*own, target, *mapped_temp);
+    if (tmp == target) {
+        set_why(why, target + ": the file is its own temporary");
+        return false;
+    }
+    // A temporary left by a game that was stopped half-way is stale; whatever else is there (a
+    // link, a folder) is never written through: the new file must be one this call made.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+        set_why(why, reason(tmp, errno));
+        return false;
+    }
+    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        set_why(why, reason(tmp, errno));
+        return false;
+    }
+    // The new table keeps the old one's permissions, so a table shared with others stays theirs too.
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd.get(), old.st_mode & 0777);
+    const auto give_up = [&](int err) {
+        if (still_ours(fd.get(), tmp)) (void)::unlink(tmp.c_str());
+        set_why(why, reason(tmp, err));
+        return false;
+    };
+    if (const int err = write_all(fd.get(), bytes, n); err != 0) return give_up(err);
+    // fsync fails with EINVAL where a file system keeps nothing to sync: only a real failure counts.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) return give_up(errno);
+    if (!still_ours(fd.get(), tmp)) {
+        set_why(why, tmp + ": replaced by another program while it was written");
+        return false;
+    }
+    if (!fd.close()) {
+        const int err = errno;
+        (void)::unlink(tmp.c_str());
+        set_why(why, reason(tmp, err));
+        return false;
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        (void)::unlink(tmp.c_str());
+        set_why(why, reason(target, err));
+        return false;
+    }
+    return true;
+#else
+    std::FILE* f = std::fopen(mapped_temp->c_str(), "wb");
+    if (f == nullptr) {
+        set_why(why, reason(*mapped_temp, errno));
+        return false;
+    }
+    const bool written = (n == 0 || std::fwrite(bytes, 1, n, f) == n) && std::fflush(f) == 0;
+    if (std::fclose(f) != 0 || !written || std::rename(mapped_temp->c_str(), own->c_str()) != 0) {
+        set_why(why, reason(*own, errno));
+        std::remove(mapped_temp->c_str());
+        return false;
+    }
+    return true;
+#endif
+}
+
+bool move_aside(const char* name, const char* aside, int keep, std::string* why) {
+    detail::deliver();
+    const auto own = host_path(name, FileUse::Saved);
+    const auto mapped_aside = host_path(aside, FileUse::Saved);
+    if (!own || !mapped_aside || keep < 0) {
+        set_why(why, std::string(name != nullptr ? name : "") + ": not a name the game may move");
+        return false;
+    }
+#if PW_POSIX_FILES
+    const std::string from = contents_path(*own);
+    const std::string base = companion_path(*own, from, *mapped_aside);
+    const auto slot = [&base](int i) { return i == 0 ? base : base + "." + std::to_string(i); };
+    // The first free place in the row; when none is, the oldest makes room.
+    int free_at = 0;
+    while (free_at <= keep && entry_exists(slot(free_at))) ++free_at;
+    if (free_at > keep) {
+        free_at = keep;
+        if (::unlink(slot(keep).c_str()) != 0) {
+            set_why(why, reason(slot(keep), errno));
+            return false;
+        }
+    }
+    for (int i = free_at; i > 0; --i) {
+        if (::rename(slot(i - 1).c_str(), slot(i).c_str()) != 0) {
+            set_why(why, reason(slot(i - 1), errno));
+            return false;
+        }
+    }
+    if (::rename(from.c_str(), base.c_str()) != 0) {
+        set_why(why, reason(from, errno));
+        return false;
+    }
+    return true;
+#else
+    if (std::rename(own->c_str(), mapped_aside->c_str()) != 0) {
+        set_why(why, reason(*own, errno));
+        return false;
+    }
+    return true;
+#endif
 }
 
 }  // namespace pc

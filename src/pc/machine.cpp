@@ -1,5 +1,6 @@
 // Boot, the poll points and the delivery of interrupts.
 #include <algorithm>
+#include <cstring>
 
 #include "pc/state.hpp"
 
@@ -55,25 +56,26 @@ void handle_quit() {
 
 void deliver() {
     State& s = st();
-    // A keyboard sends its bytes one at a time down a slow wire: at most one arrives per poll
-    // point, so even a press and a release sent together reach the program as two interrupts
-    // with the program running in between (a console read in that gap sees the key).
-    bool key_sent = false;
+    // A keyboard sends its bytes one at a time down a slow wire, about a millisecond apart: even
+    // a press and a release sent together reach the program as two interrupts with the program
+    // running in between, long enough for a peek and a read of the key.
     while (s.interrupts && !s.in_handler) {
-        if (s.ticks_delivered < ticks_at_us(now_rel())) {
+        const std::uint64_t now = now_rel();
+        if (s.ticks_delivered < ticks_at_us(now)) {
             ++s.ticks_delivered;
             run_vector(8);
             continue;
         }
-        if (key_sent) return;
+        if (s.pending_count.load(std::memory_order_acquire) == 0 || now < s.next_key_us) return;
         std::pair<std::uint8_t, std::uint8_t> key;
         {
             std::lock_guard<std::mutex> lock(s.key_mutex);
             if (s.pending_keys.empty()) return;
             key = s.pending_keys.front();
             s.pending_keys.pop_front();
+            s.pending_count.store(s.pending_keys.size(), std::memory_order_release);
         }
-        key_sent = true;
+        s.next_key_us = now + kKeyByteGapUs;
         s.port60 = key.first;
         s.port60_ch = key.second;
         run_vector(9);
@@ -83,9 +85,35 @@ void deliver() {
 void idle_poll() {
     State& s = st();
     s.clock->rest(kPollSliceUs);
+    after_rest();
+}
+
+void after_rest() {
+    State& s = st();
     if (s.host != nullptr) s.host->on_idle_poll(machine());
     handle_quit();
     deliver();
+}
+
+std::uint64_t next_event_us(std::uint64_t until) {
+    State& s = st();
+    if (!s.interrupts || s.in_handler) return until;  // nothing is delivered: only the end counts
+    until = std::min(until, tick_start_us(s.ticks_delivered + 1));
+    if (s.pending_count.load(std::memory_order_acquire) != 0) until = std::min(until, std::max(s.next_key_us, now_rel()));
+    return until;
+}
+
+void idle_wait(std::uint64_t until) {
+    State& s = st();
+    const std::uint64_t due = next_event_us(until);
+    if (due < now_rel() + kLongNapUs) {
+        idle_poll();
+        return;
+    }
+    if (s.host != nullptr) s.host->before_nap(machine());
+    const std::uint64_t at = due > UINT64_MAX - s.boot_us ? UINT64_MAX : s.boot_us + due;
+    s.clock->rest_idle(kPollSliceUs, at);
+    after_rest();
 }
 
 std::uint8_t low_byte(std::uint32_t linear) {
@@ -118,7 +146,7 @@ void boot(Host* host, Clock& clock, const BootOptions& opt) {
     s.opt = opt;
     s.boot_us = clock.now_us();
 
-    s.vram.fill(0);
+    std::memset(detail::video_memory, 0, kVideoBytes);
     s.mode = 3;
     s.dac.fill(0);
     s.dac_write_index = s.dac_write_comp = 0;
@@ -142,7 +170,9 @@ void boot(Host* host, Clock& clock, const BootOptions& opt) {
     {
         std::lock_guard<std::mutex> lock(s.key_mutex);
         s.pending_keys.clear();
+        s.pending_count.store(0, std::memory_order_release);
     }
+    s.next_key_us = 0;
     s.port60 = 0;
     s.port60_ch = 0;
     s.key_prefix = false;
@@ -174,19 +204,18 @@ void Machine::push_key_byte(std::uint8_t byte, std::uint8_t ch) {
     detail::State& s = st();
     std::lock_guard<std::mutex> lock(s.key_mutex);
     s.pending_keys.emplace_back(byte, ch);
+    s.pending_count.store(s.pending_keys.size(), std::memory_order_release);
 }
 
 std::size_t Machine::pending_key_bytes() const {
-    detail::State& s = st();
-    std::lock_guard<std::mutex> lock(s.key_mutex);
-    return s.pending_keys.size();
+    return st().pending_count.load(std::memory_order_acquire);
 }
 
 void Machine::request_quit() { st().quit_requested = true; }
 
 FrameView Machine::frame() const {
     const detail::State& s = st();
-    return FrameView{s.vram.data(), s.dac.data(), s.mode == 0x13};
+    return FrameView{detail::video_memory, s.dac.data(), s.mode == 0x13};
 }
 
 std::int32_t Machine::ticks() const {

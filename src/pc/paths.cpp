@@ -1,11 +1,165 @@
-// Bare names are opened in the current folder.
+// Bare names become paths here, and nowhere else: the game itself only ever says "screen.dax" or
+// "score.dat", as it did on a DOS disk where everything lay in one folder.
 #include "pc/paths.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#if defined(__unix__) || defined(__APPLE__)
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+// The data folder as seen from the program's folder, set by the build from the install layout.
+#ifndef PW_DATA_FROM_BIN
+#define PW_DATA_FROM_BIN "../share/pipewell"
+#endif
+// And where the install put it, for a program that cannot find its own folder.
+#ifndef PW_DATA_INSTALLED
+#define PW_DATA_INSTALLED "/usr/local/share/pipewell"
+#endif
 
 namespace pc {
 
-std::optional<std::string> host_path(const char* name, FileUse) {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first file the game reads at start-up: a folder that holds it holds the game's data.
+constexpr const char* kDataMarker = "screen.dax";
+// A file of this name beside the program keeps the player's files beside it too.
+constexpr const char* kPortableMarker = "portable";
+
+std::atomic<FileLayout> g_layout{FileLayout::Here};
+
+std::string env_or_empty(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? std::string(v) : std::string();
+}
+
+bool present(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+std::string home_of_account() {
+#if defined(__unix__) || defined(__APPLE__)
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+#endif
+    return {};
+}
+
+std::string own_folder() {
+    // The program's folder does not move while it runs: looked up once.
+    static const std::string dir = [] {
+        std::error_code ec;
+#if defined(__linux__)
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (!ec && exe.is_absolute()) return exe.parent_path().string();
+#endif
+        return std::string();
+    }();
+    return dir;
+}
+
+// Makes `dir` and any missing folder above it; folders made here are the player's alone.
+bool make_folder(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    const fs::path parent = dir.parent_path();
+    if (!parent.empty() && parent != dir && !make_folder(parent)) return false;
+    if (!fs::create_directory(dir, ec)) return fs::is_directory(dir, ec);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return true;
+}
+
+}  // namespace
+
+FileEnv FileEnv::of_process() {
+    FileEnv e;
+    e.data_dir = env_or_empty("PIPEWELL_DATA_DIR");
+    e.xdg_data_home = env_or_empty("XDG_DATA_HOME");
+    e.home = env_or_empty("HOME");
+    if (e.home.empty()) e.home = home_of_account();
+    e.program_dir = own_folder();
+    return e;
+}
+
+bool is_bare_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of("/\\") == std::string_view::npos;
+}
+
+bool is_saved_name(std::string_view name) {
+    if (name == "score.dat" || name == "score.tmp" || name == "score.bad") return true;
+    constexpr std::string_view kNumbered = "score.bad.";
+    if (name.size() <= kNumbered.size() || name.substr(0, kNumbered.size()) != kNumbered) return false;
+    return name.substr(kNumbered.size()).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string installed_data_folder(const FileEnv& env) {
+    const fs::path rel = PW_DATA_FROM_BIN;
+    if (rel.is_absolute() || env.program_dir.empty()) return fs::path(PW_DATA_INSTALLED).lexically_normal().string();
+    return (fs::path(env.program_dir) / rel).lexically_normal().string();
+}
+
+std::optional<std::string> saved_folder(FileLayout layout, const FileEnv& env) {
+    if (layout != FileLayout::Player) return std::string(".");
+    if (!env.program_dir.empty() && present(fs::path(env.program_dir) / kPortableMarker)) return env.program_dir;
+    // A relative $XDG_DATA_HOME is not to be used; the default under the home folder then holds.
+    fs::path base;
+    if (!env.xdg_data_home.empty() && fs::path(env.xdg_data_home).is_absolute()) base = env.xdg_data_home;
+    else if (!env.home.empty()) base = fs::path(env.home) / ".local" / "share";
+    else return std::nullopt;
+    return (base / "pipewell").lexically_normal().string();
+}
+
+std::optional<std::string> map_name(FileLayout layout, const FileEnv& env, const char* name, FileUse use) {
     if (name == nullptr) return std::nullopt;
-    return std::string(name);
+    // On its own the emulated PC opens what it is told, as a DOS program's fopen did.
+    if (layout == FileLayout::Here) return std::string(name);
+    if (!is_bare_name(name)) return std::nullopt;
+    // A data file stays in the data folder even when it is asked for as one of the game's own.
+    if (!is_saved_name(name)) use = FileUse::Data;
+
+    if (use == FileUse::Saved) {
+        const auto dir = saved_folder(layout, env);
+        if (!dir) return std::nullopt;
+        if (*dir == ".") return std::string(name);
+        return (fs::path(*dir) / name).string();
+    }
+    if (layout == FileLayout::Replay) {
+        // A file missing from the current folder is looked for in the installed data only, never
+        // beside the program: a test that takes a file away still sees it missing.
+        if (present(name)) return std::string(name);
+        const fs::path installed = fs::path(installed_data_folder(env)) / name;
+        return present(installed) ? installed.string() : std::string(name);
+    }
+    if (!env.data_dir.empty()) return (fs::path(env.data_dir) / name).string();
+    if (!env.program_dir.empty() && present(fs::path(env.program_dir) / kDataMarker))
+        return (fs::path(env.program_dir) / name).string();
+    return (fs::path(installed_data_folder(env)) / name).string();
+}
+
+void set_file_layout(FileLayout layout) { g_layout.store(layout); }
+FileLayout file_layout() { return g_layout.load(); }
+
+std::optional<std::string> host_path(const char* name, FileUse use) {
+    const FileLayout layout = file_layout();
+    const FileEnv env = layout == FileLayout::Here ? FileEnv{} : FileEnv::of_process();
+    if (use == FileUse::Saved && layout == FileLayout::Player && name != nullptr && is_saved_name(name)) {
+        const auto dir = saved_folder(layout, env);
+        if (!dir || !make_folder(*dir)) return std::nullopt;
+    }
+    return map_name(layout, env, name, use);
+}
+
+std::optional<std::string> save_folder() {
+    const FileLayout layout = file_layout();
+    const auto dir = saved_folder(layout, layout == FileLayout::Here ? FileEnv{} : FileEnv::of_process());
+    if (!dir || !make_folder(*dir)) return std::nullopt;
+    return dir;
 }
 
 }  // namespace pc

@@ -6,7 +6,10 @@
 // "idle polls": each lets the machine rest one fixed slice of emulated time first, which sets the
 // speed of the machine on every host. time(), port writes, enable() and the other calls deliver
 // pending interrupts without resting. Nothing is delivered while interrupts are disabled or while
-// a handler runs.
+// a handler runs. Inside a wait (getch, bioskey(0), sleep, delay, wait_retrace), and at a peek
+// at the keys that finds none, the machine tells the clock when the next thing can happen (a
+// tick, a key byte, the wait's end, for a peek also the next retrace): a real clock sleeps
+// through to then in one nap, the virtual clock moves by the slice exactly as at any poll.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,9 @@ inline constexpr int kScreenH = 200;
 inline constexpr std::uint32_t kPitHz = 1193182;         // timer chip input clock
 inline constexpr std::uint32_t kTickDivisor = 65536;     // ticks at 1193182 / 65536 Hz
 inline constexpr std::uint64_t kPollSliceUs = 250;       // the fixed rest of one idle poll
+// A keyboard sends its bytes down a slow wire, about a millisecond each: no two bytes reach the
+// machine closer together than this, however the host batched them.
+inline constexpr std::uint64_t kKeyByteGapUs = 1000;
 inline constexpr std::uint32_t kRetraceHz = 70;          // vertical retrace of mode 13h
 inline constexpr std::uint16_t kVgaStatusPort = 0x3DA;   // bit 3: in vertical retrace
 inline constexpr std::uint16_t kDacWriteIndex = 0x3C8;
@@ -45,6 +51,13 @@ public:
     virtual ~Clock() = default;
     virtual std::uint64_t now_us() = 0;
     virtual void rest(std::uint64_t us) = 0;
+    // One slice of a wait in which nothing can happen before the clock reads `until_us` (no tick,
+    // no key byte, no end of the wait). A clock that really sleeps may sleep through to then in
+    // one nap; the virtual clock moves by the slice alone, exactly as rest() does.
+    virtual void rest_idle(std::uint64_t us, std::uint64_t until_us) {
+        (void)until_us;
+        rest(us);
+    }
 };
 
 class VirtualClock final : public Clock {
@@ -60,8 +73,12 @@ public:
     RealClock();
     std::uint64_t now_us() override;
     void rest(std::uint64_t us) override;
+    void rest_idle(std::uint64_t us, std::uint64_t until_us) override;
     void pause();    // from the host thread: the clock stops until resume()
     void resume();
+    // From the host thread: something arrived (a key, a frame request, a quit). A long nap ends
+    // at once; a wake while the machine is awake shortens its next nap to nothing.
+    void wake();
 private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
@@ -83,14 +100,18 @@ class Host {
 public:
     virtual ~Host() = default;
     virtual void on_idle_poll(Machine& m) = 0;
+    // Called on the game thread before a wait's slice that may become a long nap (see
+    // Clock::rest_idle): the last moment to take what the screen shows before the machine sleeps.
+    virtual void before_nap(Machine& m) { (void)m; }
 };
 
 // What a host may do from on_idle_poll (and tests, on the game thread).
 class Machine {
 public:
-    // Queues one scan code byte; delivered at the next poll point (vector 9 once per byte).
+    // Queues one scan code byte (ch: the layout character of a make); delivered at the first poll
+    // point at least kKeyByteGapUs after the byte before it (vector 9 once per byte).
     void push_key_byte(std::uint8_t byte, std::uint8_t ch = 0);
-    std::size_t pending_key_bytes() const;  // queued, not yet delivered (one goes per poll point)  // ch: layout character for a make
+    std::size_t pending_key_bytes() const;  // queued, not yet delivered
     void request_quit();                 // the window was closed: the game's quit handler runs
     FrameView frame() const;             // valid until the next call into the machine
     std::int32_t ticks() const;          // BIOS ticks since boot, as clock() returns them
@@ -122,7 +143,11 @@ struct ExitProgram {
 void set_quit_handler(void (*handler)());
 
 // ---- video: BIOS int 10h and video memory ---------------------------------------------------------
-std::uint8_t* vram();                        // kVideoBytes bytes at A000:0000
+namespace detail {
+alignas(64) extern std::uint8_t video_memory[kVideoBytes];
+}
+// kVideoBytes bytes at A000:0000. Inline: every primitive asks for it on every row.
+inline std::uint8_t* vram() { return detail::video_memory; }
 // 0x13 clears video memory and shows it; 3 is the text screen (video memory is kept). Other
 // modes are not supported by this adapter and change nothing (bios_get_mode tells).
 void bios_set_mode(std::uint8_t mode);
@@ -191,12 +216,18 @@ using HeapBlock = std::unique_ptr<std::uint8_t[], HeapFree>;
 HeapBlock alloc(std::size_t bytes);
 
 // ---- files, in binary mode, relative to the current directory ---------------------------------------
+// Why a file could not be opened for reading: there is nothing by that name, there is but it may
+// not be read, or it is no plain file (a folder, a pipe, a device) and is never opened at all.
+enum class OpenFailure { none, missing, unreadable, not_a_file };
+
 class File {
 public:
     File() = default;
-    static File open_read(const char* name);
+    static File open_read(const char* name);     // plain files only: never waits on a pipe
     static File open_write(const char* name);   // create or truncate
     bool ok() const { return fp_ != nullptr; }
+    OpenFailure failure() const { return failure_; }
+    const std::string& why() const { return why_; }  // "PATH: reason" when the open failed
     std::int32_t length();                       // -1 if unknown
     bool seek(std::int32_t offset);              // from the start
     std::size_t read(void* buf, std::size_t n);  // bytes actually read
@@ -211,8 +242,22 @@ public:
 private:
     std::FILE* fp_ = nullptr;
     bool write_failed_ = false;  // a short write since open: close() and flush() report it
+    OpenFailure failure_ = OpenFailure::none;
+    std::string why_;
 };
 bool rename_file(const char* from, const char* to);  // replaces `to` at once
 bool remove_file(const char* name);
+
+// Puts new contents in place of the file `name` stands for, whole or not at all: they are written
+// to a fresh file `temp` beside it (never through a link, never into a file already there), flushed
+// to the disk and renamed over it. When `name` is a link to a file (or to where a file is still to
+// be), the new file goes beside the link's target and takes its place, so a shared file stays
+// shared. false, with "PATH: reason" in *why, when the old file is left as it was.
+bool replace_file(const char* name, const char* temp, const void* bytes, std::size_t n, std::string* why);
+
+// Moves the file `name` stands for aside as `aside` in its own folder. Files moved aside before
+// are kept too: `aside` becomes `aside`.1, that one `aside`.2, and so on up to `aside`.<keep>;
+// only the oldest goes when all are taken. false, with the reason in *why, when it stayed.
+bool move_aside(const char* name, const char* aside, int keep, std::string* why);
 
 }  // namespace pc

@@ -43,7 +43,6 @@ struct State {
     BootOptions opt;
     std::uint64_t boot_us = 0;            // clock reading at boot: emulated time counts from here
 
-    std::array<std::uint8_t, kVideoBytes> vram{};
     std::uint8_t mode = 3;
 
     std::array<std::uint8_t, 768> dac{};
@@ -59,6 +58,10 @@ struct State {
 
     std::mutex key_mutex;                 // guards pending_keys
     std::deque<std::pair<std::uint8_t, std::uint8_t>> pending_keys;
+    // How many bytes pending_keys holds, readable without the lock: a poll point with no key
+    // waiting takes no lock at all.
+    std::atomic<std::size_t> pending_count{0};
+    std::uint64_t next_key_us = 0;        // emulated time at which the wire can carry the next byte
 
     std::uint8_t port60 = 0;
     std::uint8_t port60_ch = 0;           // the layout character that came with the latched byte
@@ -78,6 +81,15 @@ State& st();
 std::uint64_t now_rel();                  // emulated microseconds since boot
 void deliver();                           // a poll point: due ticks and queued key bytes
 void idle_poll();                         // rest a slice, let the host in, quit, deliver
+void after_rest();                        // the part of an idle poll after its rest
+// A wait rests differently from a poll the program looks at: inside a wait nothing can change
+// before the next tick or key byte is due, or the wait's own end `until` (emulated time since
+// boot), so a clock that sleeps may sleep through to the first of them in one nap.
+inline constexpr std::uint64_t kNoEnd = UINT64_MAX;
+inline constexpr std::uint64_t kLongNapUs = 2000;  // a nearer event gets an ordinary slice
+std::uint64_t next_event_us(std::uint64_t until);
+void idle_wait(std::uint64_t until);
+std::uint64_t next_retrace_us(std::uint64_t us);  // the first retrace to start after `us`
 
 std::uint8_t low_byte(std::uint32_t linear);
 void set_low_byte(std::uint32_t linear, std::uint8_t v);

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint64_t kTickUnits = std::uint64_t{kTickDivisor} * 1000000;
 
 void wait_until(std::uint64_t target_us) {
-    while (detail::now_rel() < target_us) detail::idle_poll();
+    while (detail::now_rel() < target_us) detail::idle_wait(target_us);
 }
 
 }  // namespace
@@ -47,10 +47,15 @@ void delay(unsigned milliseconds) {
     wait_until(detail::now_rel() + std::uint64_t{milliseconds} * 1000);
 }
 
-void wait_retrace() {
-    const std::uint64_t period = detail::now_rel() * kRetraceHz / 1000000;
-    const std::uint64_t next = period + 1;
-    wait_until((next * 1000000 + kRetraceHz - 1) / kRetraceHz);
+void wait_retrace() { wait_until(detail::next_retrace_us(detail::now_rel())); }
+
+namespace detail {
+
+std::uint64_t next_retrace_us(std::uint64_t us) {
+    const std::uint64_t next = us * kRetraceHz / 1000000 + 1;
+    return (next * 1000000 + kRetraceHz - 1) / kRetraceHz;
 }
+
+}  // namespace detail
 
 }  // namespace pc

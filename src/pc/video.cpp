@@ -1,16 +1,21 @@
 // The video BIOS (int 10h, functions 00h and 0Fh) and video memory at A000.
+#include <cstring>
+
 #include "pc/state.hpp"
 
 namespace pc {
 
-std::uint8_t* vram() { return detail::st().vram.data(); }
+namespace detail {
+// Outside the machine state so that vram() is a constant address the compiler can see.
+alignas(64) std::uint8_t video_memory[kVideoBytes];
+}  // namespace detail
 
 bool graphics_mode() { return detail::st().mode == 0x13; }
 
 void bios_set_mode(std::uint8_t mode) {
     detail::State& s = detail::st();
     if (mode == 0x13) {
-        s.vram.fill(0);
+        std::memset(detail::video_memory, 0, kVideoBytes);
         s.mode = 0x13;
         detail::set_low_byte(detail::kBdaVideoMode, 0x13);
         detail::set_low_word(detail::kBdaColumns, 40);

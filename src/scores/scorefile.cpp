@@ -1,7 +1,9 @@
 // "score.dat": the signature, the all-time high score and ten records of 32 bytes, all
 // little-endian, read and written field by field. Whatever the file holds, no byte of it is
 // trusted to size anything: every read is into a buffer of fixed length.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "pc/pc.hpp"
 #include "scores/scores.hpp"
@@ -46,35 +48,69 @@ void file_image(const _scr* records, uchar (&out)[kScoreFileBytes]) {
     for (std::size_t i = 0; i < kRecords; ++i) encode_scr(records[i], out + kTableAt + i * kScrBytes);
 }
 
-// Writes beside the target and renames over it, so the old file stays whole until the new one
-// is complete on the disk. A file that cannot be written leaves the old one as it was.
-bool write_replacing(const char* name, const uchar* bytes, std::size_t n) {
-    {
-        pc::File f = pc::File::open_write(kScoreTemp);
-        if (!f.ok()) return false;
-        const bool written = f.write(bytes, n) == n && f.flush();
-        if (!f.close() || !written) {
-            pc::remove_file(kScoreTemp);
-            return false;
-        }
-    }
-    if (!pc::rename_file(kScoreTemp, name)) {
-        pc::remove_file(kScoreTemp);
-        return false;
-    }
-    return true;
-}
-
-// A file that is not ours is moved aside, not lost, before the default table takes its place.
-// A rename needs no room on the disk and never leaves half a copy.
-void keep_foreign_file() { (void)pc::rename_file(kScoreFile, kScoreBad); }
-
 bool signature_ok(pc::File& f) {
     uchar sig[kPrefixBytes];
     return f.seek(0) && f.read(sig, sizeof sig) == sizeof sig && std::memcmp(sig, prefix, sizeof sig) == 0;
 }
 
+// How many tables that were not ours are kept: score.bad, then score.bad.1 to score.bad.9.
+constexpr int kKeptAside = 9;
+
+// The game says nothing about its table; the player still learns, once a run and on standard
+// error only, that scores are not being kept and why.
+bool g_said = false;
+
+void say_once(const std::string& what) {
+    if (g_said) return;
+    g_said = true;
+    std::fprintf(stderr, "pipewell: %s\n", what.c_str());
+}
+
+void say_unreadable(const std::string& why) {
+    say_once("cannot read the high-score table (" + why + "); it is left as it is and no score is saved");
+}
+
+// Only over no table at all, or over one of ours, may a new one be put: a table that cannot be
+// read, or a file that is not ours and could not be moved aside, is somebody's and stays.
+bool may_replace() {
+    pc::File f = pc::File::open_read(kScoreFile);
+    if (f.ok()) {
+        if (signature_ok(f)) return true;
+        say_once("the high-score table " + std::string(kScoreFile) + " is not one of ours; it is left as it is and no score is saved");
+        return false;
+    }
+    if (f.failure() == pc::OpenFailure::missing) return true;
+    if (f.failure() == pc::OpenFailure::unreadable) {
+        say_unreadable(f.why());
+    } else {
+        say_once("cannot save the high-score table (" + f.why() + ")");
+    }
+    return false;
+}
+
+// Writes beside the table and renames over it, so the old file stays whole until the new one is
+// complete on the disk. A table that cannot be written leaves the old one as it was.
+bool write_replacing(const uchar* bytes, std::size_t n) {
+    if (!may_replace()) return false;
+    std::string why;
+    if (pc::replace_file(kScoreFile, kScoreTemp, bytes, n, &why)) return true;
+    say_once("cannot save the high-score table (" + why + ")");
+    return false;
+}
+
+// A file that is not ours is moved aside, not lost, before the default table takes its place.
+// A rename needs no room on the disk and never leaves half a copy.
+bool keep_foreign_file() {
+    std::string why;
+    if (pc::move_aside(kScoreFile, kScoreBad, kKeptAside, &why)) return true;
+    say_once("the high-score table is not one of ours and cannot be moved aside (" + why +
+             "); it is left as it is and no score is saved");
+    return false;
+}
+
 }  // namespace
+
+void reset_scorefile() { g_said = false; }
 
 void encode_scr(const _scr& r, uchar out[kScrBytes]) {
     std::memcpy(out + kNameAt, r.name, sizeof r.name);
@@ -108,6 +144,7 @@ _scr default_scr() {
 void initscrsv() {
     pc::File f = pc::File::open_read(kScoreFile);
     if (!f.ok()) {
+        if (f.failure() == pc::OpenFailure::unreadable) say_unreadable(f.why());
         hiscore = kDefaultHiscore;
         return;
     }
@@ -128,14 +165,14 @@ void defaultscore() {
     for (auto& r : records) r = default_scr();
     uchar image[kScoreFileBytes];
     file_image(records, image);
-    (void)write_replacing(kScoreFile, image, sizeof image);
+    (void)write_replacing(image, sizeof image);
 }
 
 void filesave(const _scr* scrorder) {
     if (scrorder == nullptr) return;
     uchar image[kScoreFileBytes];
     file_image(scrorder, image);
-    (void)write_replacing(kScoreFile, image, sizeof image);
+    (void)write_replacing(image, sizeof image);
 }
 
 void readtable(_scr* scrorder) {
@@ -144,13 +181,18 @@ void readtable(_scr* scrorder) {
     // default record.
     for (std::size_t i = 0; i < kRecords; ++i) scrorder[i] = default_scr();
 
+    // Only a table that is not there is replaced by the defaults at once. One that is there but
+    // cannot be read is left alone: the game plays on with the defaults in memory. Anything else
+    // in its place (not ours, or not a plain file) is moved aside first, and stays if it cannot be.
     pc::File f = pc::File::open_read(kScoreFile);
-    if (!f.ok()) {
-        defaultscore();
-        f = pc::File::open_read(kScoreFile);
-    } else if (!signature_ok(f)) {
+    if (!f.ok() && f.failure() == pc::OpenFailure::unreadable) {
+        say_unreadable(f.why());
+        return;
+    }
+    if (!f.ok() || !signature_ok(f)) {
+        const bool missing = !f.ok() && f.failure() == pc::OpenFailure::missing;
         f.close();
-        keep_foreign_file();
+        if (!missing && !keep_foreign_file()) return;
         defaultscore();
         f = pc::File::open_read(kScoreFile);
     }

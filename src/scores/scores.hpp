@@ -38,6 +38,7 @@ void printscr(const _scr* scrorder);
 void writename(_scr* scrorder, sint ord);
 sint cursor(uchar npt, sint ord);
 
-void reset_scores();  // tests: cursor statics back to 0
+void reset_scores();     // tests: cursor statics back to 0, the table's trouble not yet said
+void reset_scorefile();  // the table's trouble not yet said (part of reset_scores)
 
 }  // namespace pw

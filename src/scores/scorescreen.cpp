@@ -166,6 +166,7 @@ sint cursor(uchar npt, sint ord) {
 void reset_scores() {
     chk = 0;
     oldnpt = 0;
+    reset_scorefile();
 }
 
 }  // namespace pw

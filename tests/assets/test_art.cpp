@@ -3,9 +3,11 @@
 // tile that stretches into a clean panel, and colours that read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "asset_reader.hpp"
 #include "well/board.hpp"
@@ -39,22 +41,65 @@ int plain(const Image& im, int x1, int y1, int x2, int y2) {
 TEST(Art, EveryPieceShowsItsChannelExactlyWhereTheBandCodesPutWater) {
     const auto tiles = read_bank(read_file(asset("item.bmp")), 364);
     ASSERT_EQ(tiles.size(), 48u);
-    // the inside of an empty pipe is drawn in the tiles' own two channel colours and nowhere else
-    std::set<std::uint8_t> inside;
-    for (int y = 0; y < 18; ++y)
-        for (int x = 7; x <= 12; ++x) inside.insert(tiles[1].at(x, y));
-    ASSERT_LE(inside.size(), 2u);
+    // the inside of an empty pipe is one colour in every kind, found nowhere else in a tile, so the
+    // rising water covers all of it and nothing more
+    const std::uint8_t inside = tiles[1].at(10, 9);
     for (int k = 0; k < 16; ++k) {
         SCOPED_TRACE("kind " + std::to_string(k));
         for (int y = 0; y < 18; ++y)
             for (int x = 0; x < 20; ++x) {
                 const bool water = code_holds(pw::wbd[k][band_of_row(y)], x);
                 const std::uint8_t c = tiles[k].at(x, y);
-                ASSERT_EQ(inside.count(c) == 1, water) << "pixel " << x << "," << y;
+                ASSERT_EQ(c == inside, water) << "pixel " << x << "," << y;
                 // drawn opaque, and neither shimmering nor flashing with the well
                 ASSERT_FALSE(c == 0 || c == kWell || is_water(c) || is_ramp(c)) << "pixel " << x << "," << y;
             }
     }
+}
+
+// One edge of a cell: its pixels from the corner on, and whether the band codes open the piece there.
+struct Edge {
+    const char* name;
+    int x0, y0, dx, dy, length;
+};
+constexpr Edge kEdges[] = {{"top", 0, 0, 1, 0, 20}, {"bottom", 0, 17, 1, 0, 20}, {"left", 0, 0, 0, 1, 18}, {"right", 19, 0, 0, 1, 18}};
+
+bool channel_at(int kind, int x, int y) { return code_holds(pw::wbd[kind][band_of_row(y)], x); }
+
+TEST(Art, AnEmptyPipeShowsItsOpenEndsOnTheBlackWell) {
+    const auto tiles = read_bank(read_file(asset("item.bmp")), 364);
+    ASSERT_EQ(tiles.size(), 48u);
+    const double inside = luma(colour(tiles[1].at(10, 9)));
+    EXPECT_GT(inside - luma(colour(kWell)), 6.0) << "the inside of a pipe must not look like the empty well";
+    for (int i = 2; i <= 7; ++i) EXPECT_LT(inside, luma(colour(static_cast<std::uint8_t>(i)))) << "the water must show in it";
+    constexpr double kLip = 20.0;
+    for (int k = 0; k < 16; ++k)
+        for (const Edge& e : kEdges) {
+            SCOPED_TRACE("kind " + std::to_string(k) + ", " + e.name);
+            bool open = false;
+            int first = -1, last = -1;  // the mouth: where the channel meets this edge
+            std::vector<double> l;
+            for (int i = 0; i < e.length; ++i) {
+                const int x = e.x0 + e.dx * i, y = e.y0 + e.dy * i;
+                l.push_back(luma(colour(tiles[k].at(x, y))));
+                if (channel_at(k, x, y)) {
+                    open = true;
+                    if (first < 0) first = i;
+                    last = i;
+                }
+            }
+            if (!open) {
+                // a closed side shows the cell only, darker than the inside of a pipe
+                for (int i = 0; i < e.length; ++i) EXPECT_LT(l[i], inside) << "pixel " << i;
+                continue;
+            }
+            // an open end: a bright lip of at least four pixels on both sides of the mouth, close by
+            int before = 0, after = 0;
+            for (int i = std::max(0, first - 6); i < first; ++i) before += l[i] >= kLip;
+            for (int i = last + 1; i <= std::min(e.length - 1, last + 6); ++i) after += l[i] >= kLip;
+            EXPECT_GE(before, 4);
+            EXPECT_GE(after, 4);
+        }
 }
 
 TEST(Art, EveryKindHasAPictureOfItsOwn) {
@@ -97,6 +142,9 @@ TEST(Art, TheRejectedTileStretchesIntoAPlainPanelForTheBonus) {
 TEST(Art, ThePlayScreenLeavesTheGameItsPlaces) {
     const Image s = pcx_image("screen.vor");
     EXPECT_EQ(plain(s, 100, 18, 239, 189), kWell) << "the well is all colour 1";
+    // the black well stands between pillars that read against it, down to its foot
+    for (int y = 40; y <= 189; ++y)
+        for (int x : {97, 98, 241, 242}) ASSERT_GT(luma(colour(s.at(x, y))), 15.0) << "pillar at " << x << "," << y;
     struct Field {
         const char* what;
         int x1, y1, x2, y2;
@@ -185,8 +233,10 @@ TEST(Art, TheBackgroundsAreRampColoursInSmoothBands) {
 }
 
 TEST(Art, TheColoursDoTheirJobs) {
+    // a rejected piece's red flash leaves entry 1 black: any other colour would change the well
+    // for good at the first rejection
     const Rgb well = colour(kWell);
-    EXPECT_LT(well.r + well.g + well.b, 30) << "an empty well is dark, as it is after the red flash";
+    EXPECT_EQ(well.r + well.g + well.b, 0) << "the empty well is black, as it is after the red flash";
     std::set<std::array<int, 3>> blues;
     for (int i = 2; i <= 7; ++i) {
         const Rgb w = colour(static_cast<std::uint8_t>(i));

@@ -11,6 +11,7 @@ set -u
 export LC_ALL=C.UTF-8
 prog=$1
 run_dir=$2
+here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in xvfb-run xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -21,13 +22,20 @@ done
 
 if [ -z "${PW_E2E_INNER:-}" ]; then
   export PW_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+  # The whole run has a bound of its own, below the test's, so a stuck tool is reported here.
+  exec timeout -k 5 160 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
 fi
+
+# Every call of an outside tool has a bound: a window that went away must not hold the test.
+x() { timeout -k 2 15 "$@"; }
 
 work=$(mktemp -d /tmp/pipewell-e2e-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp "$run_dir"/*.vor "$run_dir"/*.bmp "$run_dir"/*.pcc "$run_dir"/*.dax "$work"/ || exit 1
 cd "$work" || exit 1
+# The window at 960 x 720 whatever the screen's size, and the settings kept in the scratch folder.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/pipewell" && printf '[window]\nwidth = 960\nheight = 720\n' >"$XDG_CONFIG_HOME/pipewell/pipewell.ini"
 
 hz=$(getconf CLK_TCK)
 now() { date +%s.%N; }
@@ -54,24 +62,45 @@ per_thread() {
   }'
 }
 # A checksum of what the window shows, and whether it is all black.
-grab() { import -silent -window "$1" rgb:- 2>/dev/null | md5sum | cut -c1-12; }
-lit() { import -silent -window "$1" gray:- 2>/dev/null | tr -d '\000' | head -c 1 | wc -c; }
+grab() { x import -silent -window "$1" rgb:- 2>/dev/null | md5sum | cut -c1-12; }
+lit() { x import -silent -window "$1" gray:- 2>/dev/null | tr -d '\000' | head -c 1 | wc -c; }
 
 fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
+# A build with the sanitizers checks for leaks at the end: the system libraries' own leaks are
+# suppressed, and a leak of ours ends with a status of its own instead of the 1 of the way out.
+# The software GL driver is kept loaded to the end, as it stays in any process that does not
+# check: unloaded early, what it still holds would be reported from a library no longer there.
+export LSAN_OPTIONS="suppressions=$here/../host/lsan.supp:print_suppressions=0:exitcode=23"
+preload=""
+if ldd "$prog" 2>/dev/null | grep -q libasan; then
+  for d in /usr/lib/*/dri/swrast_dri.so; do [ -f "$d" ] && preload=$d && break; done
+fi
+
 t0=$(now)
-"$prog" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+if [ -n "$preload" ]; then
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$preload" \
+    "$prog" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+else
+  "$prog" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+fi
 pid=$!
 
+# The window the game shows. SDL may make a first window and replace it when the renderer
+# starts, so only a window that is mapped and viewable counts, and only once it is still the
+# same one a moment later.
 wid=""
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
+seen=""
+for _ in $(seq 1 150); do
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before it showed a window"
+  cur=$(x xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
+  if [ -n "$cur" ] && [ "$cur" = "$seen" ]; then wid=$cur; break; fi
+  seen=$cur
   sleep 0.1
 done
 [ -n "$wid" ] || fail "no window appeared"
 t_window=$(now)
-xdotool windowfocus "$wid" 2>/dev/null
+x xdotool windowfocus "$wid" 2>/dev/null
 
 # The title: the first picture that is not all black, then the same picture twice in a row.
 t_first=""
@@ -99,23 +128,27 @@ a=$(cpu_ticks "$pid"); threads_a=$(thread_ticks "$pid"); sleep 5; threads_b=$(th
 wait_threads=$(per_thread "$threads_a" "$threads_b")
 
 # A quick tap, as key-sending tools and fast fingers give: press and release arrive together.
-xdotool key Return
+x xdotool key Return
 # The level opening: four fades, a second of picture, the starting water, a second of number.
 sleep 7
-# The key was taken: the level plays, its empty well in the well's own colour (palette entry 1,
-# 6-bit levels 4, 5, 10 shown as 16, 20, 40) down the leftmost column, at three heights.
+# The key was taken: the level plays, its empty well (palette entry 1) and the pillar beside it
+# in the play screen's own colours down the leftmost column, at three heights.
+rgb_at() { x convert "$1" -format "%[fx:int(255*p{$2}.r+0.5)],%[fx:int(255*p{$2}.g+0.5)],%[fx:int(255*p{$2}.b+0.5)]" info: 2>/dev/null; }
+want_well=$(rgb_at screen.vor 110,100)
+want_pillar=$(rgb_at screen.vor 98,100)
 well_colour() {
-  import -silent -window "$wid" "$work/play.png" 2>/dev/null || return 1
+  x import -silent -window "$wid" "$work/play.png" 2>/dev/null || return 1
   local y
   for y in 145 289 433; do
-    [ "$(convert "$work/play.png" -format '%[pixel:p{331,'"$y"'}]' info: 2>/dev/null)" = "srgb(16,20,40)" ] || return 1
+    [ "$(rgb_at "$work/play.png" 331,"$y")" = "$want_well" ] || return 1
+    [ "$(rgb_at "$work/play.png" 295,"$y")" = "$want_pillar" ] || return 1
   done
 }
 well_colour || fail "the level did not start after a key at the intermission"
 cpu_play_a=$(cpu_ticks "$pid"); tp_a=$(now)
-for k in Left Left Up Down; do xdotool key --delay 80 "$k"; sleep 0.4; done
+for k in Left Left Up Down; do x xdotool key --delay 80 "$k"; sleep 0.4; done
 sleep 1
-for k in Right Up Up Down; do xdotool key --delay 80 "$k"; sleep 0.4; done
+for k in Right Up Up Down; do x xdotool key --delay 80 "$k"; sleep 0.4; done
 sleep 0.4
 cpu_play_b=$(cpu_ticks "$pid"); tp_b=$(now)
 cpu_play=$(awk -v a="$cpu_play_a" -v b="$cpu_play_b" -v hz="$hz" -v s="$tp_a" -v e="$tp_b" \
@@ -123,9 +156,9 @@ cpu_play=$(awk -v a="$cpu_play_a" -v b="$cpu_play_b" -v hz="$hz" -v s="$tp_a" -v
 kill -0 "$pid" 2>/dev/null || fail "the program ended during play"
 
 # Escape held in play: the game ends, and the first fade of the high-score screen leaves.
-xdotool keydown Escape
+x xdotool keydown Escape
 sleep 1
-xdotool keyup Escape
+x xdotool keyup Escape
 status=""
 for _ in $(seq 1 100); do
   if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; break; fi
@@ -139,6 +172,10 @@ if [ -n "$t_title" ]; then
 fi
 echo "pipewell e2e: CPU ${cpu_wait}% of one core waiting at the intermission (by thread, 5 s more: $wait_threads), ${cpu_play}% while a level plays"
 
+if grep -q -e 'Sanitizer' -e 'runtime error' "$work/stderr.txt"; then
+  head -40 "$work/stderr.txt"
+  fail "the sanitizers reported a fault (above)"
+fi
 [ "$status" = 1 ] || fail "status $status, not 1"
 newlines=$(head -c 56 "$work/stdout.txt" | tr -cd '\n' | wc -c)
 [ "$newlines" = 56 ] || fail "the banner does not start with 56 newlines"

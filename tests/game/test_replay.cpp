@@ -5,6 +5,7 @@
 // intermission waits from about tick 90, and after a key there the play screen is up about 130
 // ticks later (four fades, a second of background, the starting water and a second of number).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -191,6 +192,20 @@ TEST(Replay, AGameLostByALeakEntersTheTableWithTheTypedName) {
     EXPECT_TRUE(pwtest::ends_with_banner(r.out));
 }
 
+// Letters tapped faster than a tick, each press and release in the same tick as from a stalled
+// host or a key-sending tool: every one reaches the name.
+TEST(Replay, QuickTapsOnTheNameEntryAreAllStored) {
+    RunDir dir;
+    write_low_scores(dir);
+    std::string taps;
+    for (const char* key : {"a", "b", "c"}) taps += std::string("at 545 press ") + key + "\nat 545 release " + key + "\n";
+    const pwtest::Run r = dir.replay(leak_script() + taps + "at 556 tap enter\nat 700 quit\n", "--time 1000");
+    const auto table = read_scores(dir);
+    ASSERT_EQ(table.size(), 10u);
+    EXPECT_EQ(std::string(table[2].name), "ABC      ");
+    EXPECT_EQ(r.status, 1);
+}
+
 // Each data file missing in turn, with a run that needs every one of them: the message names it,
 // the banner follows, status 1.
 TEST(Replay, EveryMissingDataFileIsNamed) {
@@ -207,6 +222,26 @@ TEST(Replay, EveryMissingDataFileIsNamed) {
         const std::string message = std::string("There is not ") + name + " . . .\n";
         EXPECT_EQ(r.out.rfind(message, 0), 0u) << r.out.substr(0, 80);
         EXPECT_TRUE(pwtest::ends_with_banner(r.out));
+    }
+}
+
+// A pipe or a folder where a data file should be is no file of the game's: the run says it is not
+// there, as for a missing one, and never waits on the pipe.
+TEST(Replay, ADataFileThatIsNoPlainFileIsNamedAsMissing) {
+    for (const char* name : {"screen.dax", "font.bmp", "init_2.vor"}) {
+        for (const bool pipe : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (pipe ? " as a pipe" : " as a folder"));
+            RunDir dir;
+            std::filesystem::remove(dir / name);
+            if (pipe) {
+                ASSERT_EQ(::mkfifo((dir / name).c_str(), 0644), 0);
+            } else {
+                std::filesystem::create_directory(dir / name);
+            }
+            const pwtest::Run r = dir.replay(leak_script() + "at 700 quit\n", "--time 1000");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out.rfind(std::string("There is not ") + name + " . . .\n", 0), 0u) << r.out.substr(0, 80);
+        }
     }
 }
 

@@ -161,6 +161,26 @@ TEST_F(Primitives, MemImageCombinesFirstByteFirst) {
     EXPECT_EQ(Bytes(d, d + 6), (Bytes{9, 2, 9, 4, 9, 6}));
 }
 
+#ifdef PW_CHECKED_BUILD
+// The sanitizer build is the checked one: a shape off the screen stops it at once, so the tests
+// and the soak there find every drawing of the game that strays.
+TEST(CheckedBuild, AShapeOffTheScreenStopsTheProgram) {
+#ifdef NDEBUG
+    FAIL() << "the checked build was compiled without assertions";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            pc::boot_for_test();
+            pw::_setcon(0x13);
+            (void)pw::set_offscreen_check(true);
+            _bar(300, 190, 340, 260, 0xC4);
+        },
+        "off the screen");
+#endif
+}
+#endif
+
 // ---- shapes off the screen -------------------------------------------------------------------
 // The reference: video memory as one run of 65,536 bytes, 320 to a row, and a pixel at a place
 // outside it simply not there. Worked out pixel by pixel, apart from the row arithmetic of the

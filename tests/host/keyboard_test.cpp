@@ -123,6 +123,30 @@ TEST(WindowKeys, LosingFocusReleasesEveryHeldKey) {
     EXPECT_TRUE(out.empty());
 }
 
+TEST(WindowKeys, ABoundKeySendsItsTargetsCodesThenItsOwnSoItStillTypesItsLetter) {
+    host::Keyboard kb;
+    kb.bind(SDL_SCANCODE_A, {0x4B, true});   // a: Left
+    kb.bind(SDL_SCANCODE_SPACE, {0x50, true});  // space: Down
+    kb.bind(SDL_SCANCODE_Q, {0x01, false});  // q: Escape
+    std::vector<KeyByte> out;
+    kb.key_down(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, out);
+    kb.key_down(SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, out);
+    kb.key_up(SDL_SCANCODE_A, out);
+    kb.key_down(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, out);  // the arrows themselves are as they were
+    kb.key_down(SDL_SCANCODE_Q, SDLK_q, KMOD_LSHIFT, out);
+    kb.release_all(out);
+    const std::vector<KeyByte> want = {
+        {0xE0, 0}, {0x4B, 0}, {0x1E, 'a'},             // a down
+        {0xE0, 0}, {0x50, 0}, {0x39, ' '},             // space down
+        {0x9E, 0}, {0xE0, 0}, {0xCB, 0},               // a up
+        {0xE0, 0}, {0x4B, 0},                          // Left down
+        {0x01, 0}, {0x10, 'Q'},                        // q down
+        {0x90, 0}, {0x81, 0},                          // and everything up as the window goes
+        {0xB9, 0}, {0xE0, 0}, {0xD0, 0},
+        {0xE0, 0}, {0xCB, 0}};
+    EXPECT_EQ(out, want);
+}
+
 TEST(WindowKeys, LayoutCharacters) {
     const struct {
         SDL_Keycode key;

@@ -1,6 +1,7 @@
 // The pipewell-replay program from the outside: refused scripts and options, and two runs of one
 // script giving the same bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -114,6 +115,37 @@ TEST(ReplayProgram, TheSameScriptGivesTheSameBytes) {
         ASSERT_TRUE(hosttest::fs::exists(a / shot));
         EXPECT_EQ(hosttest::slurp(a / shot), hosttest::slurp(b / shot));
     }
+}
+
+// The latest start time the machine can count is taken and plays as any other; one second later,
+// or a number past 64 bits, is refused before anything runs.
+TEST(ReplayProgram, AStartTimeIsRefusedOnlyPastWhatTheMachineCanCount) {
+    pwtest::TempDir scratch;
+    if (!copy_run_files(scratch.path())) GTEST_SKIP() << "no data files in " << PW_RUN_DIR;
+    hosttest::write_file(scratch.path() / "game.txt", "at 60 tap enter\nat 120 tap space\nat 300 quit\n");
+    const hosttest::Run usual = run(replay_cmd("--time 1000 game.txt"), scratch.path());
+    const hosttest::Run latest = run(replay_cmd("--time 9223353590110702098 game.txt"), scratch.path());
+    EXPECT_EQ(latest.status, usual.status) << latest.err;
+    EXPECT_EQ(latest.err, "");
+    for (const char* t : {"9223353590110702099", "9223372036854775807", "99999999999999999999999"}) {
+        SCOPED_TRACE(t);
+        const hosttest::Run r = run(replay_cmd(std::string("--time ") + t + " game.txt"), scratch.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(std::string("pipewell-replay: --time ") + t + " is later than the machine can count: at most 9223353590110702098 seconds\n", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// A capture onto a pipe nobody reads would wait for ever: it is refused and the run ends with 2.
+TEST(ReplayProgram, ACaptureOntoAPipeIsAnError) {
+    pwtest::TempDir dir;
+    if (!copy_run_files(dir.path())) GTEST_SKIP() << "no data files in " << PW_RUN_DIR;
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.png").c_str(), 0644), 0);
+    hosttest::write_file(dir.path() / "shot.txt", "at 10 shot pipe.png\nat 11 shot plain.png\nat 12 quit\n");
+    const hosttest::Run r = run("timeout 60 " + replay_cmd("shot.txt"), dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write pipe.png: not a plain file"), std::string::npos) << r.err;
+    EXPECT_TRUE(hosttest::read_png(dir.path() / "plain.png").ok) << "the other capture is still taken";
 }
 
 }  // namespace

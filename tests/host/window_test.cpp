@@ -1,4 +1,5 @@
-// pipewell without a display: one clear line, status 1, nothing from SDL on the terminal.
+// pipewell without a display: one clear line, status 1, nothing from SDL on the terminal, and no
+// game played unseen on a driver that shows nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,8 @@ TEST(WindowProgram, WithoutADisplaySaysSoInOneLine) {
     const std::string cases[] = {
         env + exe,                                     // no display named at all
         env + "DISPLAY=:93 SDL_VIDEODRIVER=x11 " + exe,  // one named but not there: SDL fails to start
+        env + "DISPLAY=:999 " + exe,                     // not there, and no driver asked for: never offscreen
+        env + "WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR=" + hosttest::sh_quote(dir.path().string()) + " " + exe,
     };
     for (const std::string& cmd : cases) {
         SCOPED_TRACE(cmd);

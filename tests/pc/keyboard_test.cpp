@@ -1,6 +1,8 @@
 // The BIOS keyboard: key codes, shift state, the grey-key prefix, the type-ahead ring, the
 // console functions that read it, and a game-style handler in front of it.
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pc_support.hpp"
@@ -69,6 +71,7 @@ TEST_F(PcKeyboard, ShiftFlagsFollowTheModifierKeys) {
         {kLShift | 0x80, 0x0D}, {kCtrl | 0x80, 0x09}, {kAlt | 0x80, 0x01}, {kRShift | 0x80, 0x00},
     };
     for (const Step& s : steps) {
+        pass_us(pc::kKeyByteGapUs);  // the keyboard's wire carries one byte a millisecond
         pc::machine().push_key_byte(s.byte);
         EXPECT_EQ(pc::bioskey(2), s.flags) << std::hex << int(s.byte);
         EXPECT_EQ(pc::shift_flags(), s.flags);
@@ -224,7 +227,7 @@ TEST_F(PcKeyboard, GameHandlerInFrontKeepsOnlyTheLatestPress) {
 }
 
 // A press and its release that come in together (a fast tap, or a key-sending tool) still reach
-// the program as two interrupts, one poll point apart: a console read between them has the key,
+// the program as two interrupts, the keyboard's gap apart: a console read between them has the key,
 // even behind a handler that empties the ring on every event.
 TEST_F(PcKeyboard, APressAndReleaseSentTogetherLeaveTheKeyReadableInBetween) {
     g_held.fill(0);
@@ -239,6 +242,64 @@ TEST_F(PcKeyboard, APressAndReleaseSentTogetherLeaveTheKeyReadableInBetween) {
     deliver();
     EXPECT_EQ(g_held[0x1C], 0);
     EXPECT_EQ(pc::kbhit(), 0);
+}
+
+// The keyboard's wire: bytes queued together go in at least a millisecond apart, each at the
+// first poll point after its time; a byte that comes after a pause goes in at once.
+std::vector<std::uint64_t> g_arrivals;
+void timed_keyboard() {
+    g_arrivals.push_back(pc::machine().now_us());
+    g_old09();
+}
+
+TEST_F(PcKeyboard, BytesQueuedTogetherGoInAMillisecondApart) {
+    g_arrivals.clear();
+    g_old09 = pc::getvect(9);
+    pc::setvect(9, timed_keyboard);
+    pass_us(5000);
+    for (std::uint8_t b : {0xE0, 0x48, 0xE0, 0xC8}) press(b);
+    while (g_arrivals.size() < 4) (void)pc::clock();
+    const std::uint64_t start = 5000 + pc::kPollSliceUs;  // the first idle poll after the queueing
+    const std::vector<std::uint64_t> want = {start, start + 1000, start + 2000, start + 3000};
+    EXPECT_EQ(g_arrivals, want);
+
+    pass_us(100000);
+    press(0x1E);
+    (void)pc::time();  // a poll point that does not move the clock
+    ASSERT_EQ(g_arrivals.size(), 5u);
+    EXPECT_EQ(g_arrivals[4], start + 3000 + 100000);
+}
+
+// The name entry's way of reading: a peek, then the read, then the cursor's look at the clock,
+// behind a game handler that empties the ring at every byte. Taps whose press and release come
+// together, the taps queued together or some milliseconds apart: every one is read.
+TEST_F(PcKeyboard, PeekThenReadGetsEveryQuickTap) {
+    struct Host final : pc::Host {
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> bytes;  // when, which
+        std::size_t next = 0;
+        void on_idle_poll(pc::Machine& m) override {
+            while (next < bytes.size() && m.now_us() >= bytes[next].first) m.push_key_byte(bytes[next++].second);
+        }
+    };
+    for (std::uint64_t gap_ms : {0, 1, 5, 20}) {
+        SCOPED_TRACE(gap_ms);
+        Host host;
+        for (std::uint64_t k = 0; k < 3; ++k) {
+            const std::uint8_t scan = std::array<std::uint8_t, 3>{0x1E, 0x30, 0x2E}[k];  // a, b, c
+            host.bytes.emplace_back(10000 + k * gap_ms * 1000, scan);
+            host.bytes.emplace_back(10000 + k * gap_ms * 1000, static_cast<std::uint8_t>(scan | 0x80));
+        }
+        boot({}, &host);
+        g_held.fill(0);
+        g_old09 = pc::getvect(9);
+        pc::setvect(9, game_keyboard);
+        std::string typed;
+        while (pc::machine().now_us() < 200000) {
+            if (pc::bioskey(1) != 0) typed += static_cast<char>(pc::bioskey(0) & 0xFF);
+            (void)pc::clock();
+        }
+        EXPECT_EQ(typed, "abc");
+    }
 }
 
 TEST_F(PcKeyboard, LowMemoryOutsideItsRangeReadsZero) {

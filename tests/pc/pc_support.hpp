@@ -24,12 +24,14 @@ protected:
     static std::uint16_t word(std::uint16_t off) { return pc::far_word{0x0000, off}.get(); }
     static void press(std::uint8_t scan, std::uint8_t ch = 0) { pc::machine().push_key_byte(scan, ch); }
     static void release(std::uint8_t scan) { pc::machine().push_key_byte(static_cast<std::uint8_t>(scan | 0x80)); }
-    // Poll points that do not move the clock, until every queued key byte has gone in (the
-    // keyboard sends one byte per poll point).
-    static void deliver() {
-        do {
+    // Poll points until every queued key byte has gone in: the clock moves on only by the
+    // keyboard's gap between two bytes.
+    void deliver() {
+        (void)pc::time();
+        while (pc::machine().pending_key_bytes() > 0) {
+            pass_us(pc::kKeyByteGapUs);
             (void)pc::time();
-        } while (pc::machine().pending_key_bytes() > 0);
+        }
     }
 
     pc::VirtualClock clock_;

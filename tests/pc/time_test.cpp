@@ -1,4 +1,7 @@
 // Emulated time: ticks, the standard clock, time(), sleep, delay and the vertical retrace.
+#include <string>
+#include <vector>
+
 #include "pc_support.hpp"
 
 namespace {
@@ -141,6 +144,104 @@ TEST_F(PcTime, WaitRetraceWaitsForTheNextPeriod) {
     }
     // Sixty-four fade steps: about 0.91 s.
     EXPECT_NEAR(static_cast<double>(pc::machine().now_us()), 64e6 / 70, 2 * pc::kPollSliceUs);
+}
+
+// What a wait tells the clock. A clock that sleeps may sleep through to the moment a wait
+// names, so that moment must never lie past the next tick, the wait's own end, or (for a peek
+// at the keys) just before the next retrace; and the host hears of every such nap first. The
+// clock here moves exactly as the virtual clock does and keeps what it was told.
+class TellingClock final : public pc::Clock {
+public:
+    struct Nap {
+        std::uint64_t at, until;
+    };
+    std::uint64_t now_us() override { return t_; }
+    void rest(std::uint64_t us) override { t_ += us; }
+    void rest_idle(std::uint64_t us, std::uint64_t until) override {
+        naps.push_back({t_, until});
+        t_ += us;
+    }
+    std::vector<Nap> naps;
+private:
+    std::uint64_t t_ = 0;
+};
+
+struct NapHost final : pc::Host {
+    std::uint64_t key_at = UINT64_MAX;  // when to type a key
+    int told = 0;
+    void on_idle_poll(pc::Machine& m) override {
+        if (m.now_us() >= key_at) {
+            m.push_key_byte(0x1E);
+            m.push_key_byte(0x9E);
+            key_at = UINT64_MAX;
+        }
+    }
+    void before_nap(pc::Machine&) override { ++told; }
+};
+
+std::uint64_t next_tick_after(std::uint64_t us) { return pc::tick_start_us(pc::ticks_at_us(us) + 1); }
+std::uint64_t next_retrace_after(std::uint64_t us) { return ((us * 70 / 1000000 + 1) * 1000000 + 69) / 70; }
+
+TEST(PcWaits, NapsNeverReachPastTheNextThingThatCanHappen) {
+    struct Case {
+        const char* name;
+        void (*wait)();
+        std::uint64_t end;   // the wait's own end, or 0
+        bool peek;           // bounded by the retrace too
+        std::uint64_t first; // what the first nap must name
+    };
+    const Case cases[] = {
+        {"getch until a key at 300 ms", [] { (void)pc::getch(); }, 0, false, 54926},
+        {"delay 30 ms", [] { pc::delay(30); }, 30000, false, 30000},
+        {"sleep 1 s", [] { pc::sleep(1); }, 1000000, false, 54926},
+        {"wait for the retrace", [] { pc::wait_retrace(); }, 14286, false, 14286},
+        {"peeks and the clock for 300 ms", [] { while (pc::machine().now_us() < 300000) { (void)pc::bioskey(1); (void)pc::clock(); } }, 0, true, 14286 - 250},
+        {"delay 100 ms with interrupts off", [] { pc::disable(); pc::delay(100); pc::enable(); }, 100000, false, 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TellingClock clock;
+        NapHost host;
+        host.key_at = 300000;
+        pc::boot(&host, clock);
+        c.wait();
+        ASSERT_FALSE(clock.naps.empty());
+        EXPECT_EQ(clock.naps.front().until, c.first);
+        EXPECT_EQ(host.told, static_cast<int>(clock.naps.size()));
+        const bool ticks_count = std::string(c.name).find("interrupts off") == std::string::npos;
+        for (const TellingClock::Nap& n : clock.naps) {
+            EXPECT_GE(n.until, n.at + 2000) << "a nap too short to be one, at " << n.at;
+            if (ticks_count) {
+                EXPECT_LE(n.until, next_tick_after(n.at)) << "past a tick, at " << n.at;
+            }
+            if (c.end != 0) {
+                EXPECT_LE(n.until, c.end) << "past the wait's end, at " << n.at;
+            }
+            if (c.peek) {
+                EXPECT_LE(n.until, next_retrace_after(n.at + 250) - 250) << "past the retrace, at " << n.at;
+            }
+        }
+    }
+    pc::boot_for_test();
+}
+
+// A press and its release queued together: while the release is only a millisecond off the
+// machine takes plain slices, and naps again once it has gone in.
+TEST(PcWaits, AQueuedKeyByteIsNotSleptThrough) {
+    TellingClock clock;
+    NapHost host;
+    pc::boot(&host, clock);
+    host.key_at = 100000;
+    (void)pc::getch();
+    EXPECT_EQ(pc::machine().now_us(), 100000u);
+    EXPECT_EQ(pc::machine().pending_key_bytes(), 1u);
+    const std::size_t before = clock.naps.size();
+    pc::delay(20);
+    EXPECT_EQ(pc::machine().pending_key_bytes(), 0u);
+    ASSERT_GT(clock.naps.size(), before);
+    EXPECT_GE(clock.naps[before].at, 100000u + pc::kKeyByteGapUs) << "a nap while the release waited";
+    EXPECT_EQ(clock.naps.back().until, 120000u);
+    pc::boot_for_test();
 }
 
 TEST(PcRealClock, StandsStillWhilePaused) {

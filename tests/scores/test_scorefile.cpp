@@ -195,13 +195,14 @@ TEST_F(ScoreFile, ADiskThatTakesNothingLeavesTheDefaultsInMemory) {
 
 TEST_F(ScoreFile, AForeignFileThatCannotBeReplacedIsNotReadAsATable) {
     std::filesystem::create_directory("score.tmp");
-    std::filesystem::create_directory("score.bad");  // and it cannot be moved aside
+    std::filesystem::create_directory("score.bad");  // an earlier one is there: it moves on to score.bad.1
     Bytes foreign(336, 0x42);
     write_file("score.dat", foreign);
     const auto t = table_read();
     EXPECT_EQ(t[0].score, 10000);
     EXPECT_EQ(std::string(t[0].name), "         ");
-    EXPECT_EQ(read_file("score.dat"), foreign);
+    EXPECT_EQ(read_file("score.bad"), foreign);
+    EXPECT_TRUE(std::filesystem::is_directory("score.bad.1"));
 }
 
 TEST_F(ScoreFile, AnyBytesInTheFileStayInsideTheBuffers) {

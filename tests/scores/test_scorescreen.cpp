@@ -178,6 +178,33 @@ TEST_F(NameEntry, LettersAreStoredInUpperCase) {
     EXPECT_EQ(shown_name(2), "ABC      ");
 }
 
+// Taps shorter than a frame: each press comes in the same batch as its release, as from a
+// stalled host, remote input or a key-sending tool, the taps themselves queued together or a
+// few milliseconds apart. Every letter is read.
+TEST_F(NameEntry, QuickTapsAreAllRead) {
+    struct Case {
+        const char* name;
+        std::uint64_t gap_us;  // from one tap's batch to the next; 0: all in one batch
+    };
+    const Case cases[] = {{"queued together", 0}, {"1 ms apart", 1 * kMs}, {"5 ms apart", 5 * kMs}, {"20 ms apart", 20 * kMs}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.clear();
+        for (auto& r : t_) r = pw::default_scr();
+        std::uint64_t at = now() + 150 * kMs;
+        for (std::uint8_t scan : {kScanA, kScanB, kScanC}) {
+            host_.at(at, [scan](pc::Machine& m) {
+                m.push_key_byte(scan);
+                m.push_key_byte(static_cast<std::uint8_t>(scan | 0x80));
+            });
+            at += c.gap_us;
+        }
+        key_at(at + 150 * kMs, kScanEnter);
+        pw::writename(t_, 2);
+        EXPECT_EQ(name(2), "ABC      ");
+    }
+}
+
 TEST_F(NameEntry, BackspaceTakesTheLastCharacterAndNothingOnAnEmptyName) {
     type({kScanBackspace, kScanA, kScanSpace, kScanB, kScanBackspace, kScanC});
     pw::writename(t_, 0);

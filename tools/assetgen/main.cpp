@@ -1,5 +1,6 @@
-// assetgen OUTDIR [--preview DIR]: writes every data file of the game into OUTDIR and, on
-// request, PNG pictures of them into DIR. The same bytes on every run.
+// assetgen OUTDIR [--preview DIR] [--icons DIR]: writes every data file of the game into OUTDIR and,
+// on request, PNG pictures of them into DIR and the desktop icons into an icon theme folder. The
+// same bytes on every run.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -7,21 +8,23 @@
 #include <string>
 
 #include "assets.hpp"
+#include "icons.hpp"
 #include "preview.hpp"
 
 int main(int argc, char** argv) {
-    std::string out, preview;
+    std::string out, preview, icons;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--preview" && i + 1 < argc) preview = argv[++i];
+        else if (a == "--icons" && i + 1 < argc) icons = argv[++i];
         else if (out.empty() && !a.empty() && a[0] != '-') out = a;
         else {
-            std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR]\n");
+            std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR] [--icons DIR]\n");
             return 2;
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR]\n");
+        std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR] [--icons DIR]\n");
         return 2;
     }
     try {
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
             std::filesystem::create_directories(preview);
             ag::write_previews(preview);
         }
+        if (!icons.empty()) ag::write_icons(icons);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "assetgen: %s\n", e.what());
         return 1;

@@ -40,7 +40,8 @@ int ramp_level(int i) {
 Palette game_palette() {
     Palette p{};
     p[pal::kBlack] = {0, 0, 0};
-    p[pal::kWell] = {4, 5, 10};
+    // black: the red flash of a rejected piece fades the well back to black, whatever it was
+    p[pal::kWell] = {0, 0, 0};
     // Six blues round a small circle of brightness and tint, so that neighbours differ a little
     // and the rotation reads as moving water, not as blinking.
     for (int i = 0; i < pal::kWaterCount; ++i) {
@@ -57,12 +58,11 @@ Palette game_palette() {
              {{8, 3, 1}, {22, 8, 3}, {38, 16, 7}, {52, 27, 13}, {60, 41, 26}, {63, 56, 44}});
     gradient(p, pal::kBrass, pal::kMetalCount,
              {{8, 6, 1}, {22, 16, 4}, {37, 28, 8}, {50, 41, 14}, {59, 53, 26}, {63, 62, 46}});
-    p[pal::kCellBg] = {7, 8, 12};
-    p[pal::kCellLight] = {11, 12, 17};
-    p[pal::kCellDark] = {3, 4, 6};
+    p[pal::kCellBg] = {2, 2, 3};
+    p[pal::kCellLight] = {5, 6, 8};
+    p[pal::kCellDark] = {0, 0, 1};
     p[pal::kCredit] = {44, 60, 63};
-    p[pal::kChannel] = {1, 1, 4};
-    p[pal::kChannelLip] = {7, 9, 16};
+    p[pal::kInside] = {8, 10, 16};
     p[pal::kTableText] = {63, 60, 40};
     gradient(p, pal::kRed, 16, {{8, 0, 0}, {28, 2, 1}, {46, 6, 3}, {60, 16, 8}, {63, 36, 24}, {63, 52, 44}});
     gradient(p, pal::kYellow, 16, {{12, 8, 0}, {34, 24, 0}, {52, 42, 2}, {62, 54, 8}, {63, 62, 36}});

@@ -13,7 +13,7 @@ using Palette = std::array<Rgb, 256>;
 namespace pal {
 // Entries the game itself gives a meaning to.
 inline constexpr std::uint8_t kBlack = 0;       // also the see-through colour of laid-over pictures
-inline constexpr std::uint8_t kWell = 1;        // the empty well; flashes red on a rejection
+inline constexpr std::uint8_t kWell = 1;        // the empty well: black, as the red flash leaves it
 inline constexpr std::uint8_t kWater = 2;       // 2..7, rotated: the water shimmers
 inline constexpr int kWaterCount = 6;
 inline constexpr std::uint8_t kRamp = 8;        // 8..27, rebuilt in one hue per level and rotated
@@ -34,8 +34,9 @@ inline constexpr int kMetalCount = 16;
 inline constexpr std::uint8_t kCellBg = 97;     // a cell that holds a piece
 inline constexpr std::uint8_t kCellLight = 98;
 inline constexpr std::uint8_t kCellDark = 99;
-inline constexpr std::uint8_t kChannel = 101;   // inside of an empty pipe, along its walls
-inline constexpr std::uint8_t kChannelLip = 102;  // and its hollow middle
+// The inside of an empty pipe: an entry of its own, which nothing else is painted in and the
+// game never changes, lighter than the black well so an empty pipe reads as a tube.
+inline constexpr std::uint8_t kInside = 101;
 inline constexpr std::uint8_t kRed = 104;       // 16 reds
 inline constexpr std::uint8_t kYellow = 120;    // 16 hazard yellows
 inline constexpr std::uint8_t kGlass = 136;     // 16 pale cyans: glass, foam, spray

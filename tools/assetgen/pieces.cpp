@@ -44,6 +44,35 @@ Look look_of(int kind) {
 constexpr double kWall = 4.3;  // wall thickness in pixels around the channel
 constexpr double kHalf = 3.0;  // half the channel's width
 
+// The collar round an open end: a ring a little wider than the pipe, seen edge on, filling the
+// last rows or columns of the cell, so that two pieces that meet show a bolted joint and an open
+// end facing the empty well shows its mouth.
+constexpr int kCollarDepth = 2;
+constexpr double kCollarHalfW = 9.0;  // across a top or bottom collar, from the channel's middle
+constexpr double kCollarHalfH = 8.0;  // across a left or right collar
+constexpr double kMidX = 10.0, kMidY = 9.0;  // the middle of the channel: columns 7-12, rows 6-11
+
+struct CollarPoint {
+    double nx, ny;  // outward across the collar's length
+    double s;       // 0 on the pipe's axis, 1 at the collar's end
+};
+
+bool collar_at(int open, int x, int y, CollarPoint& p) {
+    const double cx = x + 0.5 - kMidX, cy = y + 0.5 - kMidY;
+    auto across = [&](double d, double half, bool horizontal) {
+        if (std::abs(d) >= half) return false;
+        p.s = std::abs(d) / half;
+        p.nx = horizontal ? (d < 0 ? -1 : 1) : 0;
+        p.ny = horizontal ? 0 : (d < 0 ? -1 : 1);
+        return true;
+    };
+    if ((open & kTop) && y < kCollarDepth && across(cx, kCollarHalfW, true)) return true;
+    if ((open & kBottom) && y >= kTileH - kCollarDepth && across(cx, kCollarHalfW, true)) return true;
+    if ((open & kLeft) && x < kCollarDepth && across(cy, kCollarHalfH, false)) return true;
+    if ((open & kRight) && x >= kTileW - kCollarDepth && across(cy, kCollarHalfH, false)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool in_channel(int kind, int x, int y) {
@@ -80,13 +109,16 @@ Canvas piece_tile(int kind) {
                                                                 : std::max(std::abs(dx), std::abs(dy));
                     if (d < best || (d == best && d2 < bestd2)) best = d, bestd2 = d2, bdx = dx, bdy = dy;
                 }
+            CollarPoint cp{};
+            if (collar_at(open, x, y, cp)) {
+                // polished and never in shadow, so that every open end shows at a glance; dark at
+                // its two ends
+                int v = std::clamp(tone(tube_light(cp.nx, cp.ny, cp.s)) + 3, 8, 15);
+                if (cp.s > 1.0 - 1.0 / (cp.nx != 0 ? kCollarHalfW : kCollarHalfH)) v = 1;
+                t.set(x, y, metal(lk.metal, v));
+                continue;
+            }
             if (best > kWall) continue;
-            // a collar at each open end: the last two rows or columns of the wall, a shade brighter
-            bool flange = false;
-            if ((open & kTop) && y <= 1) flange = true;
-            if ((open & kBottom) && y >= 16) flange = true;
-            if ((open & kLeft) && x <= 1) flange = true;
-            if ((open & kRight) && x >= 18) flange = true;
 
             double nx = bdx, ny = bdy;
             if (lk.shape == Shape::kSquare) {
@@ -97,45 +129,38 @@ Canvas piece_tile(int kind) {
             if (nl > 0) nx /= nl, ny /= nl;
             int v = tone(tube_light(nx, ny, (kHalf + best - 0.5) / (kHalf + kWall)));
             if (best > kWall - 0.8) v = std::min(v, 2);  // the pipe's outline
-            else if (flange) v = std::min(v + 2, 15);
             if (lk.mitre && std::abs(bdx) == std::abs(bdy) && bdx != 0) v = std::min(v, 3);
             t.set(x, y, metal(lk.metal, v));
         }
     // the groove between collar and pipe
     auto groove = [&](int x, int y) {
-        if (!in_channel(kind, x, y) && t.get(x, y) != pal::kCellBg && t.get(x, y) != pal::kCellLight &&
+        CollarPoint cp{};
+        if (!in_channel(kind, x, y) && !collar_at(open, x, y, cp) && t.get(x, y) != pal::kCellBg && t.get(x, y) != pal::kCellLight &&
             t.get(x, y) != pal::kCellDark)
             t.set(x, y, metal(lk.metal, 2));
     };
-    for (int i = 2; i <= 17; ++i) {
-        if (open & kTop) groove(i, 2);
-        if (open & kBottom) groove(i, 15);
+    for (int i = 0; i < kTileW; ++i) {
+        if (open & kTop) groove(i, kCollarDepth);
+        if (open & kBottom) groove(i, kTileH - 1 - kCollarDepth);
     }
-    for (int i = 1; i <= 16; ++i) {
-        if (open & kLeft) groove(2, i);
-        if (open & kRight) groove(17, i);
+    for (int i = 0; i < kTileH; ++i) {
+        if (open & kLeft) groove(kCollarDepth, i);
+        if (open & kRight) groove(kTileW - 1 - kCollarDepth, i);
     }
 
     if (lk.collar) {
         // bolts in the four corners of the junction
-        for (auto [bx, by] : {std::pair{4, 3}, {14, 3}, {4, 13}, {14, 13}}) rivet(t, bx, by, lk.metal);
+        for (auto [bx, by] : {std::pair{4, 4}, {14, 4}, {4, 12}, {14, 12}}) rivet(t, bx, by, lk.metal);
     }
     if (lk.mitre) {
         // a bolt head on the outside of the bend
         rivet(t, (open & kLeft) ? 14 : 4, (open & kTop) ? 13 : 3, lk.metal);
     }
 
-    // inside of the empty pipe: a dark rim along the walls, the hollow a shade lighter
+    // the inside of the empty pipe, which the rising water paints over pixel for pixel
     for (int y = 0; y < kTileH; ++y)
-        for (int x = 0; x < kTileW; ++x) {
-            if (!in_channel(kind, x, y)) continue;
-            bool rim = false;
-            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx >= 0 && ny >= 0 && nx < kTileW && ny < kTileH && !in_channel(kind, nx, ny)) rim = true;
-            }
-            t.set(x, y, rim ? pal::kChannel : pal::kChannelLip);
-        }
+        for (int x = 0; x < kTileW; ++x)
+            if (in_channel(kind, x, y)) t.set(x, y, pal::kInside);
     return t;
 }
 

@@ -125,6 +125,24 @@ Canvas sheet_of(const std::vector<Canvas>& v, int per_row, std::uint8_t back) {
     return s;
 }
 
+// Every kind beside every other on the empty well: apart, touching, and full of water.
+Canvas kinds_sheet() {
+    Canvas s(8 * 24 + 4, 4 * 22 + 4 + 4 * 18 + 8, pal::kWell);
+    for (int k = 0; k < kKinds; ++k) {
+        const int col = k % 8, row = k / 8;
+        Canvas empty = piece_tile(k), full = empty;
+        for (int y = 0; y < kTileH; ++y)
+            for (int x = 0; x < kTileW; ++x)
+                if (in_channel(k, x, y)) full.set(x, y, water_at(x + k * 20, y));
+        s.blit(empty, 4 + col * 24, 4 + row * 22);
+        s.blit(full, 4 + col * 24, 4 + (row + 2) * 22);
+        // touching, as they stand in the well
+        s.blit(empty, 4 + col * 20, 4 + 4 * 22 + row * 18);
+        s.blit(full, 16 + col * 20, 4 + 4 * 22 + 40 + row * 18);
+    }
+    return s;
+}
+
 }  // namespace
 
 void write_previews(const std::string& dir) {
@@ -139,6 +157,7 @@ void write_previews(const std::string& dir) {
     write_png(d + "score.png", score_table(), p, 3);
     write_png(d + "out.png", out_tile(), p, 12);
     write_png(d + "item.png", sheet_of(piece_bank(), 16, pal::grey(5)), p, 5);
+    write_png(d + "kinds.png", kinds_sheet(), p, 5);
     write_png(d + "end.png", sheet_of(game_over_frames(), 3, pal::grey(5)), p, 6);
     write_png(d + "number.png", sheet_of(level_numbers(), 6, pal::grey(5)), p, 3);
     write_png(d + "water.png", sheet_of(spill_frames(), 6, pal::grey(5)), p, 5);

@@ -1,11 +1,32 @@
 #include "host/headless/headless_host.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/frame.hpp"
 #include "host/png_writer.hpp"
 
 namespace host {
+
+namespace {
+
+// A capture goes only into a plain file (or a new one): a pipe or a device in its place would
+// hold the run up for as long as nobody reads it. Empty when the place is fine, else why not.
+std::string capture_refused(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == ENXIO ? "not a plain file" : std::strerror(errno);
+    struct stat st;
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return plain ? std::string() : "not a plain file";
+}
+
+}  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::int64_t max_ticks)
     : events_(std::move(events)), max_ticks_(max_ticks) {}
@@ -34,8 +55,8 @@ void HeadlessHost::fire(const ScriptEvent& e, pc::Machine& m) {
     case ScriptEvent::Kind::shot: {
         Frame frame;
         frame.take(m.frame());
-        std::string why;
-        if (!write_frame_png(e.file, frame, &why)) failed_shots_.push_back(e.file + ": " + why);
+        std::string why = capture_refused(e.file);
+        if (!why.empty() || !write_frame_png(e.file, frame, &why)) failed_shots_.push_back(e.file + ": " + why);
         break;
     }
     case ScriptEvent::Kind::quit:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage = "usage: pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] SCRIPT\n";
+constexpr const char* kUsage =
+    "usage: pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] SCRIPT\n"
+    "       pipewell-replay --help | --version\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "pipewell-replay: %s\n%s", why.c_str(), kUsage);
@@ -31,6 +34,13 @@ std::optional<std::int64_t> parse_count(std::string_view s) {
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
 }
+
+// The machine tells the time as the start time plus the seconds its clock has run, and that clock
+// counts microseconds in 64 bits: a start time past this could not be told for a whole run.
+constexpr std::int64_t kLatestStartTime =
+    std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(std::numeric_limits<std::uint64_t>::max() / 1000000);
+
+bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 struct Options {
     std::string dir;
@@ -67,6 +77,9 @@ std::string parse_options(int argc, char** argv, Options& o) {
                 o.dir = std::string(*value);
             } else {
                 const auto n = parse_count(*value);
+                if (name == "--time" && (n ? *n > kLatestStartTime : all_digits(*value)))
+                    return "--time " + std::string(*value) + " is later than the machine can count: at most " +
+                           std::to_string(kLatestStartTime) + " seconds";
                 if (!n) return "option " + std::string(name) + " needs a whole number from 0 up, not '" + std::string(*value) + "'";
                 (name == "--time" ? o.time : o.max_ticks) = *n;
             }

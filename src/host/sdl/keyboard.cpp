@@ -54,17 +54,31 @@ std::uint8_t layout_char(SDL_Keycode key, std::uint16_t mod) {
     return 0;
 }
 
+void Keyboard::bind(int usage, ScanCode target) {
+    if (usage > 0 && usage < SDL_NUM_SCANCODES) bound_[static_cast<std::size_t>(usage)] = target;
+}
+
+std::optional<ScanCode> Keyboard::code_of(int usage) const {
+    if (usage < 0 || usage >= SDL_NUM_SCANCODES) return std::nullopt;
+    return bound_[static_cast<std::size_t>(usage)];
+}
+
 void Keyboard::key_down(SDL_Scancode sc, SDL_Keycode key, std::uint16_t mod, std::vector<KeyByte>& out) {
-    const auto code = set1_from_usb(sc);
-    if (!code || sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+    const auto own = set1_from_usb(sc);
+    const auto target = code_of(sc);
+    if ((!own && !target) || sc < 0 || sc >= SDL_NUM_SCANCODES) return;
     held_.set(static_cast<std::size_t>(sc));
-    append(make_bytes(*code), layout_char(key, mod), out);
+    // A bound key is the game key it stands for and then itself: play sees the game key held,
+    // and the type-ahead ring, which keeps only the latest press, holds the letter for a name.
+    if (target) append(make_bytes(*target), 0, out);
+    if (own) append(make_bytes(*own), layout_char(key, mod), out);
 }
 
 void Keyboard::key_up(SDL_Scancode sc, std::vector<KeyByte>& out) {
     if (sc < 0 || sc >= SDL_NUM_SCANCODES || !held_.test(static_cast<std::size_t>(sc))) return;
     held_.reset(static_cast<std::size_t>(sc));
-    if (const auto code = set1_from_usb(sc)) append(break_bytes(*code), 0, out);
+    if (const auto own = set1_from_usb(sc)) append(break_bytes(*own), 0, out);
+    if (const auto target = code_of(sc)) append(break_bytes(*target), 0, out);
 }
 
 void Keyboard::release_all(std::vector<KeyByte>& out) {

@@ -3,9 +3,13 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "host/keymap.hpp"
 
 namespace host {
 
@@ -23,6 +27,10 @@ std::uint8_t layout_char(SDL_Keycode key, std::uint16_t mod);
 
 class Keyboard {
 public:
+    // From now on the physical key `usage` (an SDL scan code) also sends `target`'s scan codes,
+    // as if both keys went down together, the target first (so a letter bound to an arrow moves
+    // the piece in play and still types the letter in the high-score table).
+    void bind(int usage, ScanCode target);
     // A key went down (or repeats while held, as the keyboard's typematic repeat sends it again).
     void key_down(SDL_Scancode sc, SDL_Keycode key, std::uint16_t mod, std::vector<KeyByte>& out);
     // A key went up: its break code, if the game saw it go down.
@@ -31,7 +39,10 @@ public:
     void release_all(std::vector<KeyByte>& out);
 
 private:
+    std::optional<ScanCode> code_of(int usage) const;
+
     std::bitset<SDL_NUM_SCANCODES> held_;
+    std::array<std::optional<ScanCode>, SDL_NUM_SCANCODES> bound_{};
 };
 
 }  // namespace host

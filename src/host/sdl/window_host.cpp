@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -17,21 +18,29 @@
 #include "host/keymap.hpp"
 #include "host/png_writer.hpp"
 #include "host/screenshot.hpp"
+#include "host/sdl/gamepad.hpp"
+#include "host/sdl/icon.hpp"
 #include "host/sdl/keyboard.hpp"
 #include "host/sdl/presenter.hpp"
+#include "host/sdl/signals.hpp"
+#include "host/tap_assist.hpp"
+#include "host/window_size.hpp"
+#include "pc/paths.hpp"
 #include "pc/pc.hpp"
 
 namespace host {
 namespace {
 
-constexpr int kDefaultWidth = 960;
-constexpr int kDefaultHeight = 720;
+// In a window the mouse pointer goes away after this long without moving.
+constexpr Uint64 kCursorIdleMs = 2000;
 
 // Where the window thread and the machine's thread meet. The machine comes here at every idle
 // poll; the window leaves keys, pauses, a quit and frame requests for it.
 class Bridge final : public pc::Host {
 public:
     explicit Bridge(pc::RealClock& clock) : clock_(clock) {}
+    // Before the machine starts: sideways taps go through the tap assist.
+    void set_tap_assist(bool on) { assist_ = TapAssist(on); }
 
     // ---- the window's side
     void send_keys(std::vector<KeyByte>& keys) {
@@ -40,6 +49,7 @@ public:
         keys_.insert(keys_.end(), keys.begin(), keys.end());
         keys.clear();
         attention_.store(true, std::memory_order_release);
+        clock_.wake();
     }
     void pause() {
         std::lock_guard lk(mu_);
@@ -68,6 +78,7 @@ public:
             attention_.store(true, std::memory_order_release);
         }
         cv_.notify_all();
+        clock_.wake();
     }
     void request_frame() { want_frame_.store(true, std::memory_order_release); }
     bool take_frame(Frame& out) {
@@ -79,6 +90,18 @@ public:
     }
 
     // ---- the machine's side
+    // The machine is about to sleep in a wait, and nothing it shows changes until it wakes: leave
+    // the newest picture for the window now, so that no request has to wake it for one.
+    void before_nap(pc::Machine& m) override {
+        const pc::FrameView v = m.frame();
+        const bool same = v.graphics == frame_.graphics &&
+                          (!v.graphics || (std::memcmp(v.pixels, frame_.pixels.data(), frame_.pixels.size()) == 0 &&
+                                           std::memcmp(v.dac, frame_.dac.data(), frame_.dac.size()) == 0));
+        if (same) return;
+        std::lock_guard lk(mu_);
+        frame_.take(v);
+        frame_new_ = true;
+    }
     void on_idle_poll(pc::Machine& m) override {
         if (attention_.load(std::memory_order_acquire)) {
             bool quit_now = false;
@@ -90,10 +113,16 @@ public:
                 if (quit_ && !quit_sent_) quit_sent_ = quit_now = true;
                 attention_.store(false, std::memory_order_relaxed);
             }
-            for (const KeyByte& k : taken_) m.push_key_byte(k.byte, k.ch);
+            for (const KeyByte& k : taken_) {
+                if (assist_.on())
+                    assist_.push(k.byte, k.ch);
+                else
+                    m.push_key_byte(k.byte, k.ch);
+            }
             taken_.clear();
             if (quit_now) m.request_quit();
         }
+        if (assist_.holding()) assist_.pass(m.now_us(), [&m](std::uint8_t b, std::uint8_t ch) { m.push_key_byte(b, ch); });
         if (want_frame_.exchange(false, std::memory_order_acq_rel)) {
             std::lock_guard lk(mu_);
             frame_.take(m.frame());
@@ -112,6 +141,7 @@ private:
     bool paused_ = false;
     bool quit_ = false;
     bool quit_sent_ = false;
+    TapAssist assist_;  // the machine thread's own
     Frame frame_;
     bool frame_new_ = false;
 };
@@ -140,6 +170,21 @@ bool display_configured() {
 #endif
 }
 
+// Which video drivers SDL may try: the one the player names in SDL_VIDEODRIVER, else only the
+// window systems the environment names. Never a driver that shows nothing (offscreen, dummy):
+// without a reachable display the game would play on, unseen, until killed.
+std::string video_drivers() {
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr && *v != '\0';
+    };
+    if (set("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
+    std::string list;
+    if (set("DISPLAY")) list = "x11";
+    if (set("WAYLAND_DISPLAY")) list += list.empty() ? "wayland" : ",wayland";
+    return list;
+}
+
 // SDL reports through its own log; the terminal belongs to the program's text screen.
 void quiet_sdl() {
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
@@ -151,10 +196,19 @@ struct SdlSession {
 
 class WindowLoop {
 public:
-    WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge, std::atomic<bool>& done, Uint32 done_event)
-        : window_(window), presenter_(presenter), bridge_(bridge), done_(done), done_event_(done_event) {
+    WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge, std::atomic<bool>& done, Uint32 done_event,
+               const WindowConfig& config, Uint32 signal_event)
+        : window_(window), presenter_(presenter), bridge_(bridge), done_(done), done_event_(done_event),
+          signal_event_(signal_event), pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad) {
         shown_.blank();
+        for (const auto& [usage, target] : config.keys) keyboard_.bind(usage, target);
+        note_windowed();
     }
+
+    // The window's own size and place when last it was not fullscreen.
+    Size windowed_size() const { return windowed_; }
+    int windowed_x() const { return windowed_x_; }
+    int windowed_y() const { return windowed_y_; }
 
     void run() {
         while (!done_.load(std::memory_order_acquire)) {
@@ -167,16 +221,29 @@ public:
             }
             bridge_.send_keys(keys_);
             update_pause();
-            if (paused_ || closing_) continue;
-            if (bridge_.take_frame(shown_)) presenter_.upload(shown_);
-            bridge_.request_frame();
-            presenter_.present();
+            update_cursor();
+            if (closing_ || minimised_) continue;
+            if (!paused_) {
+                if (bridge_.take_frame(shown_)) presenter_.upload(shown_);
+                bridge_.request_frame();
+            }
+            presenter_.present();  // paused: the dimmed picture, drawn once and kept
         }
     }
 
 private:
     void handle(const SDL_Event& ev) {
         if (ev.type == done_event_) return;
+        if (ev.type == signal_event_) {
+            close();
+            return;
+        }
+        if (pads_.handle(ev, pad_keys_)) {
+            // Away, the game does not hear the pads either.
+            if (!closing_ && !paused_) keys_.insert(keys_.end(), pad_keys_.begin(), pad_keys_.end());
+            pad_keys_.clear();
+            return;
+        }
         switch (ev.type) {
         case SDL_QUIT:
             close();
@@ -188,8 +255,10 @@ private:
             if (!closing_) key_down(ev.key);
             break;
         case SDL_KEYUP:
-            if (!closing_ && ev.key.keysym.scancode != SDL_SCANCODE_F12 && ev.key.keysym.scancode != SDL_SCANCODE_PRINTSCREEN)
-                keyboard_.key_up(ev.key.keysym.scancode, keys_);
+            if (!closing_ && !host_key(ev.key.keysym.scancode)) keyboard_.key_up(ev.key.keysym.scancode, keys_);
+            break;
+        case SDL_MOUSEMOTION:
+            last_motion_ = SDL_GetTicks64();
             break;
         case SDL_RENDER_DEVICE_RESET:
             presenter_.reset_textures();
@@ -213,13 +282,36 @@ private:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: note_windowed(); break;
         default: break;
         }
     }
 
+    // The keys the window keeps for itself: they never reach the game.
+    static bool host_key(SDL_Scancode sc) {
+        return sc == SDL_SCANCODE_F12 || sc == SDL_SCANCODE_PRINTSCREEN || sc == SDL_SCANCODE_F11;
+    }
+
+    void note_windowed() {
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+    }
+
+    void update_cursor() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        const bool show = !full && SDL_GetTicks64() - last_motion_ < kCursorIdleMs;
+        if (show == cursor_shown_) return;
+        cursor_shown_ = show;
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+
     void key_down(const SDL_KeyboardEvent& k) {
         const SDL_Scancode sc = k.keysym.scancode;
-        if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (k.keysym.mod & KMOD_ALT) != 0) {
+        const bool alt_enter = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (k.keysym.mod & KMOD_ALT) != 0;
+        if (alt_enter || sc == SDL_SCANCODE_F11) {
             if (k.repeat == 0) toggle_fullscreen();
             return;
         }
@@ -232,11 +324,13 @@ private:
 
     void update_pause() {
         if (closing_) return;
-        const bool away = !focused_ || minimised_;
+        const bool away = (!focused_ && pause_on_focus_loss_) || minimised_;
         if (away == paused_) return;
         paused_ = away;
+        presenter_.set_paused(away);
         if (away) {
             keyboard_.release_all(keys_);  // delivered the moment the machine runs again
+            pads_.release_all(keys_);
             bridge_.send_keys(keys_);
             bridge_.pause();
         } else {
@@ -257,7 +351,7 @@ private:
     }
 
     void screenshot() {
-        const auto path = next_screenshot_path(".");
+        const auto path = next_screenshot_path(pc::save_folder().value_or("."));
         if (!path) {
             std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n",
                          kMaxScreenshots);
@@ -275,8 +369,16 @@ private:
     Bridge& bridge_;
     std::atomic<bool>& done_;
     Uint32 done_event_;
+    Uint32 signal_event_;
+    bool pause_on_focus_loss_;
     Keyboard keyboard_;
+    Gamepads pads_;
     std::vector<KeyByte> keys_;
+    std::vector<KeyByte> pad_keys_;
+    Size windowed_;
+    int windowed_x_ = 0, windowed_y_ = 0;
+    Uint64 last_motion_ = 0;
+    bool cursor_shown_ = true;
     Frame shown_;
     bool focused_ = true;  // until the window system says otherwise, so a bare X server can play
     bool minimised_ = false;
@@ -284,40 +386,88 @@ private:
     bool closing_ = false;
 };
 
+
+// The screens' areas, to tell whether a remembered place is still on one of them.
+std::vector<Rect> screens() {
+    std::vector<Rect> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+// Opens the window hidden at its size and place, then shows it: on a high-DPI screen the first
+// size is chosen again once the window tells how many pixels it has per point.
+WindowPtr open_window(const WindowConfig& config) {
+    Size size = sane_window_size(config.size);
+    SDL_Rect usable{0, 0, 0, 0};
+    if (size.w == 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 960, 720};
+    if (size.w == 0) size = first_window_size(usable.w, usable.h);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (config.has_position && on_some_screen(config.x, config.y, size, screens())) {
+        x = config.x;
+        y = config.y;
+    }
+    WindowPtr window(SDL_CreateWindow("pipewell", x, y, size.w, size.h,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+    if (!window) return window;
+    if (sane_window_size(config.size).w == 0) {
+        Size drawable;
+        SDL_GetWindowSizeInPixels(window.get(), &drawable.w, &drawable.h);
+        const double ppp = pixels_per_point(size, drawable);
+        const Size better = first_window_size(usable.w, usable.h, ppp);
+        if (!(better == size)) SDL_SetWindowSize(window.get(), better.w, better.h);
+        if (!config.has_position) SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    SDL_SetWindowMinimumSize(window.get(), kMinWindowW, kMinWindowH);
+    SDL_ShowWindow(window.get());
+    return window;
+}
+
 }  // namespace
 
-int run_window(int (*program)()) {
+int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end) {
     quiet_sdl();
     if (!display_configured()) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
         return 1;
     }
+    SignalWatch signals;  // before SDL and the machine start their threads
     Outcome outcome;
     {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers().c_str());
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             SDL_Quit();
             std::fprintf(stderr, "%s\n", kNoDisplayMessage);
             return 1;
         }
         SdlSession session;
-        WindowPtr window(SDL_CreateWindow("pipewell", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
-                                          kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+        // A machine without pads, or without the means to find them, plays on with the keys.
+        (void)SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        WindowPtr window = open_window(config);
         if (!window) {
             std::fprintf(stderr, "pipewell: cannot open a window: %s\n", SDL_GetError());
             return 1;
         }
-        SDL_SetWindowMinimumSize(window.get(), pc::kScreenW, pc::kScreenH * 6 / 5);
+        set_window_icon(window.get());
         Presenter presenter;
         std::string why;
         if (!presenter.open(window.get(), why)) {
             std::fprintf(stderr, "pipewell: cannot draw in the window: %s\n", why.c_str());
             return 1;
         }
-        Uint32 done_event = SDL_RegisterEvents(1);
+        presenter.set_view(config.view);
+        Uint32 done_event = SDL_RegisterEvents(2);
         if (done_event == static_cast<Uint32>(-1)) done_event = SDL_USEREVENT;
+        const Uint32 signal_event = done_event + 1;
+        signals.start(signal_event);
 
         pc::RealClock clock;
         Bridge bridge(clock);
+        bridge.set_tap_assist(config.tap_assist);
         std::atomic<bool> done{false};
         std::thread game([&] {
             pc::BootOptions opt;
@@ -336,8 +486,24 @@ int run_window(int (*program)()) {
             ev.type = done_event;
             SDL_PushEvent(&ev);
         });
-        WindowLoop(window.get(), presenter, bridge, done, done_event).run();
+        WindowLoop loop(window.get(), presenter, bridge, done, done_event, config, signal_event);
+        if (end != nullptr) {
+            end->opened = true;
+            end->size_at_start = loop.windowed_size();
+            end->x_at_start = loop.windowed_x();
+            end->y_at_start = loop.windowed_y();
+        }
+        // Fullscreen once the window's own size and place are known, to come back to.
+        if (config.fullscreen) SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (end != nullptr) end->fullscreen_at_start = config.fullscreen;
+        loop.run();
         game.join();
+        if (end != nullptr) {
+            end->fullscreen_at_end = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+            end->size_at_end = loop.windowed_size();
+            end->x_at_end = loop.windowed_x();
+            end->y_at_end = loop.windowed_y();
+        }
     }  // the window closes before the text screen is printed
     if (outcome.error) std::rethrow_exception(outcome.error);
     const std::string out = pc::cp437_to_utf8(outcome.text);

@@ -1,0 +1,39 @@
+// pipewell's command line: what a player may choose for one run, on top of the settings file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/sdl/presenter.hpp"
+#include "host/window_size.hpp"
+
+namespace app {
+
+inline constexpr int kUsageStatus = 2;
+
+struct CommandLine {
+    enum class Action { Play, Help, Version, Error };
+    Action action = Action::Play;
+    std::string error;  // Error: one line naming the option
+
+    std::optional<bool> fullscreen;
+    std::optional<host::Size> size;
+    std::optional<host::ScaleMode> scale;
+    std::optional<bool> aspect;
+    std::optional<std::string> data_dir;
+    std::optional<bool> pause_on_focus_loss;
+};
+
+CommandLine parse_command_line(int argc, char** argv);
+
+// The option list --help prints, with the usage line first.
+std::string help_text();
+std::string usage_line();
+
+// "sharp", "nearest", "integer" and back; nothing for any other word.
+std::optional<host::ScaleMode> scale_from_name(const std::string& name);
+const char* scale_name(host::ScaleMode mode);
+// "960x720" (or 960X720): both at least 1 and at most 16384.
+std::optional<host::Size> size_from_text(const std::string& text);
+
+}  // namespace app

@@ -1,0 +1,158 @@
+#include "host/sdl/gamepad.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace host {
+namespace {
+
+ScanCode named(const char* name) { return key_from_name(name)->key; }
+
+void append(const KeyBytes& b, std::vector<KeyByte>& out) {
+    for (std::uint8_t i = 0; i < b.n; ++i) out.push_back({b.bytes[i], 0});
+}
+
+}  // namespace
+
+std::vector<PadBinding> PadConfig::default_bindings() {
+    using K = PadSource::Kind;
+    const ScanCode left = named("left"), right = named("right"), up = named("up"), down = named("down");
+    return {
+        {{K::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT}, left},
+        {{K::AxisMinus, SDL_CONTROLLER_AXIS_LEFTX}, left},
+        {{K::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, right},
+        {{K::AxisPlus, SDL_CONTROLLER_AXIS_LEFTX}, right},
+        {{K::Button, SDL_CONTROLLER_BUTTON_DPAD_UP}, up},
+        {{K::Button, SDL_CONTROLLER_BUTTON_A}, up},
+        {{K::Button, SDL_CONTROLLER_BUTTON_DPAD_DOWN}, down},
+        {{K::Button, SDL_CONTROLLER_BUTTON_B}, down},
+        {{K::Button, SDL_CONTROLLER_BUTTON_START}, named("enter")},
+        {{K::Button, SDL_CONTROLLER_BUTTON_BACK}, named("esc")},
+    };
+}
+
+std::optional<PadSource> pad_source_from_name(std::string_view name) {
+    if (name.empty() || name.size() > 32) return std::nullopt;
+    const char last = name.back();
+    if (last == '-' || last == '+') {
+        const std::string axis(name.substr(0, name.size() - 1));
+        const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(axis.c_str());
+        if (a == SDL_CONTROLLER_AXIS_INVALID) return std::nullopt;
+        return PadSource{last == '-' ? PadSource::Kind::AxisMinus : PadSource::Kind::AxisPlus, a};
+    }
+    const std::string button(name);
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return std::nullopt;
+    return PadSource{PadSource::Kind::Button, b};
+}
+
+std::string pad_source_name(const PadSource& s) {
+    if (s.kind == PadSource::Kind::Button) {
+        const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(s.index));
+        return n != nullptr ? n : "";
+    }
+    const char* n = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(s.index));
+    return std::string(n != nullptr ? n : "") + (s.kind == PadSource::Kind::AxisMinus ? "-" : "+");
+}
+
+Gamepads::Gamepads(PadConfig config) : config_(std::move(config)) {
+    config_.dead_zone = std::clamp(config_.dead_zone, 1, 32000);
+}
+
+Gamepads::~Gamepads() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+bool Gamepads::handle(const SDL_Event& ev, std::vector<KeyByte>& out) {
+    switch (ev.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+        SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which);  // a device index here
+        if (pad == nullptr) return true;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id) != 0)
+            SDL_GameControllerClose(pad);  // already open: SDL counts the opens
+        else
+            pads_[id] = pad;
+        return true;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED:
+        drop(ev.cdevice.which, out);  // an instance id here
+        return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (pads_.count(ev.cbutton.which) == 0) return true;
+        source(ev.cbutton.which, {PadSource::Kind::Button, ev.cbutton.button}, ev.type == SDL_CONTROLLERBUTTONDOWN, out);
+        return true;
+    case SDL_CONTROLLERAXISMOTION:
+        if (pads_.count(ev.caxis.which) == 0) return true;
+        axis(ev.caxis.which, ev.caxis.axis, ev.caxis.value, out);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Gamepads::axis(SDL_JoystickID pad, int axis, int value, std::vector<KeyByte>& out) {
+    // Past the dead zone a direction goes down; it comes up only well inside it again, so a
+    // stick resting near the edge cannot chatter presses at the game.
+    const int release_at = config_.dead_zone * 3 / 4;
+    const auto is_held = [&](PadSource::Kind k) {
+        return std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+            return h.pad == pad && h.source == PadSource{k, axis};
+        });
+    };
+    for (const PadSource::Kind k : {PadSource::Kind::AxisMinus, PadSource::Kind::AxisPlus}) {
+        const int along = k == PadSource::Kind::AxisMinus ? -value : value;
+        if (!is_held(k) && along > config_.dead_zone) source(pad, {k, axis}, true, out);
+        else if (is_held(k) && along < release_at) source(pad, {k, axis}, false, out);
+    }
+}
+
+const ScanCode* Gamepads::target_of(const PadSource& s) const {
+    // A source bound twice counts with its first binding.
+    for (const PadBinding& b : config_.bindings)
+        if (b.source == s) return &b.target;
+    return nullptr;
+}
+
+void Gamepads::source(SDL_JoystickID pad, PadSource s, bool down, std::vector<KeyByte>& out) {
+    const auto same = [&](const Held& h) { return h.pad == pad && h.source == s; };
+    const bool was = std::any_of(held_.begin(), held_.end(), same);
+    if (down == was) return;  // no repeat storm: a held button says nothing more
+    const ScanCode* target = target_of(s);
+    // Whether any source of any pad still holds this key.
+    const auto held_elsewhere = [&] {
+        return std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+            const ScanCode* t = target_of(h.source);
+            return t != nullptr && *t == *target;
+        });
+    };
+    if (down) {
+        if (target == nullptr) return;
+        if (!held_elsewhere()) append(make_bytes(*target), out);
+        held_.push_back({pad, s});
+    } else {
+        held_.erase(std::remove_if(held_.begin(), held_.end(), same), held_.end());
+        if (target != nullptr && !held_elsewhere()) append(break_bytes(*target), out);
+    }
+}
+
+void Gamepads::drop(SDL_JoystickID pad, std::vector<KeyByte>& out) {
+    std::vector<Held> mine;
+    for (const Held& h : held_)
+        if (h.pad == pad) mine.push_back(h);
+    for (const Held& h : mine) source(pad, h.source, false, out);
+    if (const auto it = pads_.find(pad); it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+    }
+}
+
+void Gamepads::release_all(std::vector<KeyByte>& out) {
+    while (!held_.empty()) {
+        const Held h = held_.back();
+        source(h.pad, h.source, false, out);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// Hang-up, interrupt and terminate end the windowed game the way a closed window does: through
+// the program's own way out, with its farewell, never in the middle of writing a file.
+#pragma once
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <atomic>
+#include <thread>
+
+namespace host {
+
+class SignalWatch {
+public:
+    // Holds SIGHUP, SIGINT and SIGTERM back from this thread and every thread it starts from
+    // now on (SDL's and the machine's), so none of them is ended by one.
+    SignalWatch();
+    // From here each of them becomes an SDL event of this type (user.code: the signal).
+    void start(Uint32 event_type);
+    ~SignalWatch();
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+private:
+    sigset_t set_{}, old_{};
+    std::atomic<bool> stop_{false};
+    std::thread watcher_;
+};
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// How big the window opens and where: the picture at a whole multiple of 320 x 240 (its 4:3
+// shape), as large as sits comfortably on the desktop, and a remembered place only while it
+// is still on a screen.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "host/geometry.hpp"
+
+namespace host {
+
+inline constexpr int kMinWindowW = 320;
+inline constexpr int kMinWindowH = 240;
+// Of the desktop's usable area (what panels and docks leave), the share a first window may take.
+inline constexpr int kFirstWindowPercent = 85;
+
+struct Size {
+    int w = 0, h = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// The first-run window size, in the window system's units (points), for a desktop whose usable
+// area is usable_w x usable_h points and whose drawable has pixels_per_point real pixels per
+// point (1 on most screens, 2 on a doubled high-DPI one, 1.25 or 1.5 on scaled ones). The
+// picture gets the largest whole multiple of 320 x 240 real pixels that fits in 85 % of the
+// area, never less than 320 x 240 points.
+Size first_window_size(int usable_w, int usable_h, double pixels_per_point = 1.0);
+
+// A remembered size made sane: never below the minimum, nothing from a damaged file.
+Size sane_window_size(Size remembered);
+
+// True when a window at (x, y) of this size shows at least its middle on one of the screens,
+// so a place remembered from a monitor since unplugged is not used.
+bool on_some_screen(int x, int y, Size size, const std::vector<Rect>& screens);
+
+// Real pixels per point from the drawable's and the window's widths and heights (the smaller of
+// the two ratios, 1 when the window reports nothing).
+double pixels_per_point(Size window, Size drawable);
+
+}  // namespace host

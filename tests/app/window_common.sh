@@ -1,0 +1,75 @@
+# Shared by the window program's tests: a scratch folder with the data files, the program run
+# in the background, its window found, its end waited for. Every outside tool has a timeout.
+set -u
+export LC_ALL=C.UTF-8
+
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/err.txt" ] && sed 's/^/  stderr: /' "$work/err.txt" | tail -5
+  exit 1
+}
+
+# A fresh folder for one run: data files, its own config and data folders.
+fresh() {
+  work=$(mktemp -d /tmp/pipewell-app-XXXXXX)
+  cp "$run_dir"/*.vor "$run_dir"/*.bmp "$run_dir"/*.pcc "$run_dir"/*.dax "$work"/ || exit 1
+  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" PIPEWELL_DATA_DIR="$run_dir"
+}
+
+# start [OPTIONS]: the program in the background in $work; sets pid and wid.
+start() {
+  (cd "$work" && exec "$prog" "$@" >"$work/out.txt" 2>"$work/err.txt") &
+  pid=$!
+  wid=""
+  local _
+  for _ in $(seq 1 100); do
+    wid=$(timeout 5 xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window showed"
+}
+
+# wait_end SECONDS: sets status, or fails when the program is still running by then.
+wait_end() {
+  local _
+  status=""
+  for _ in $(seq 1 $(($1 * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  fail "still running $1 s after it was asked to end"
+}
+
+# The farewell: 56 empty lines, then 10 lines of 80 characters.
+check_banner() {
+  local newlines lines
+  newlines=$(head -c 56 "$work/out.txt" | tr -cd '\n' | wc -c)
+  lines=$(tail -c +57 "$work/out.txt" | wc -l)
+  [ "$newlines" = 56 ] && [ "$lines" = 10 ] || fail "$1: no farewell banner on standard output"
+}
+
+key() { timeout 5 xdotool key --clearmodifiers "$@" >/dev/null 2>&1; }
+
+# The window's place and size: "X Y W H".
+geometry() {
+  timeout 5 xdotool getwindowgeometry --shell "$wid" | awk -F= '
+    /^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}'
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The window program as a player meets it: --help and a bad option without any display, the
+# first window's size on a 1366 x 768 desktop, fullscreen chosen with Alt+Enter (and F11) kept
+# for the next run, the command line counting for one run only.
+#
+#   window_run_test.sh PIPEWELL RUN_DIR      exit 0 passed, 1 failed, 77 skipped
+prog=$1
+run_dir=$2
+. "$(dirname "$0")/window_common.sh"
+
+if [ -z "${PW_APP_INNER:-}" ]; then
+  # Without a display: the help and the usage errors need none, and open no window.
+  fresh
+  out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prog" --help)
+  [ $? = 0 ] || fail "--help: status not 0"
+  for opt in --help --version --fullscreen --window --size --scale --no-aspect --data-dir --no-pause-on-focus-loss; do
+    printf '%s' "$out" | grep -q -- "$opt" || fail "--help does not list $opt"
+  done
+  ver=$(env -u DISPLAY timeout 10 "$prog" --version)
+  printf '%s' "$ver" | grep -Eq '^pipewell [0-9]+\.[0-9]+' || fail "--version says '$ver'"
+  for bad in "--bogus" "--size 12" "--scale blurry" "--size" "stray"; do
+    # shellcheck disable=SC2086
+    (cd "$work" && env -u DISPLAY timeout 10 "$prog" $bad >"$work/out.txt" 2>"$work/err.txt")
+    st=$?
+    [ "$st" = 2 ] || fail "$bad: status $st, not 2"
+    [ "$(head -1 "$work/err.txt" | cut -c1-10)" = "pipewell: " ] || fail "$bad: no one-line message"
+    grep -q '^usage: pipewell' "$work/err.txt" || fail "$bad: no usage"
+  done
+  [ ! -e "$work/config" ] || fail "the settings were written without a game"
+  rm -rf "$work"
+  need_tools xvfb-run xdotool openbox
+  export PW_APP_INNER=1
+  exec timeout 300 xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" "$@"
+fi
+timeout 300 openbox >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm 2>/dev/null' EXIT
+sleep 1
+ini() { cat "$XDG_CONFIG_HOME/pipewell/pipewell.ini" 2>/dev/null; }
+end_run() {
+  kill -TERM "$pid"
+  wait_end 5
+  [ "$status" = 1 ] || fail "$1: status $status"
+}
+
+fresh
+# The first run: the largest multiple of 320 x 240 in 85 % of 1366 x 768 is 640 x 480.
+start
+sleep 1
+read -r x y w h < <(geometry)
+[ "$w $h" = "640 480" ] || fail "the first window is ${w}x$h, not 640x480"
+echo "window_run: first window ${w}x$h at $x,$y on 1366x768"
+key alt+Return
+sleep 1
+read -r x y w h < <(geometry)
+[ "$w $h" = "1366 768" ] || fail "Alt+Enter did not fill the screen (${w}x$h)"
+end_run "first run"
+ini | grep -q '^fullscreen = on' || fail "fullscreen was not kept: $(ini)"
+
+# The next run opens fullscreen; F11 goes back to the window, which is kept too.
+start
+sleep 1
+read -r x y w h < <(geometry)
+[ "$w $h" = "1366 768" ] || fail "the second run did not open fullscreen (${w}x$h)"
+key F11
+sleep 1
+read -r x y w h < <(geometry)
+[ "$w $h" = "640 480" ] || fail "F11 did not bring the window back (${w}x$h)"
+end_run "second run"
+ini | grep -q '^fullscreen = off' || fail "the window was not kept: $(ini)"
+
+# The command line counts for this run only.
+start --fullscreen --scale integer
+sleep 1
+read -r x y w h < <(geometry)
+[ "$w $h" = "1366 768" ] || fail "--fullscreen did not fill the screen (${w}x$h)"
+end_run "--fullscreen run"
+ini | grep -q '^fullscreen = off' || fail "--fullscreen was kept"
+ini | grep -q '^scale = sharp' || fail "--scale was kept"
+
+# A size the player writes in the file is the window's size.
+sed -i 's/^\[window\]$/[window]\nwidth = 960\nheight = 720/' "$XDG_CONFIG_HOME/pipewell/pipewell.ini"
+start
+sleep 1
+read -r x y w h < <(geometry)
+[ "$w $h" = "960 720" ] || fail "the remembered size was not used (${w}x$h)"
+end_run "sized run"
+# The file the game wrote and the player edited reads without a warning.
+! grep '^pipewell:' "$work/err.txt" || fail "warnings about the settings"
+rm -rf "$work"
+echo "window_run: passed"

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what a desktop and a player get: the file
+# list, the validators' verdicts on the desktop entry and the metainfo, the manual page read
+# without warnings, the icons at their sizes, and the installed replay driver playing the title
+# and a level start from an unrelated folder, with the data found in the installed share folder.
+#
+#   install_test.sh BUILD_DIR RUN_DIR       exit 0 passed, 1 failed, 77 skipped
+set -u
+export LC_ALL=C.UTF-8
+build=$1
+run_dir=$2
+fail() { echo "FAIL: $*"; exit 1; }
+for tool in desktop-file-validate appstreamcli man python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d /tmp/pipewell-install-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+timeout 120 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+echo "== installed files"
+(cd "$prefix" && find . -type f | sort | sed 's|^\./||')
+
+want="bin/pipewell-replay share/applications/org.pipewell.pipewell.desktop
+share/metainfo/org.pipewell.pipewell.metainfo.xml share/man/man6/pipewell.6 share/doc/pipewell/LICENSE"
+for f in screen.dax init_2.vor vorn2.vor scrback1.vor scrback2.vor scrback3.vor scrback4.vor screen.vor \
+         sco_back.vor score.vor out.pcc item.bmp end.bmp number.bmp water.bmp font.bmp; do
+  want="$want share/pipewell/$f"
+done
+[ -x "$build/run/pipewell" ] && want="$want bin/pipewell"
+for f in $want; do [ -f "$prefix/$f" ] || fail "not installed: $f"; done
+[ -x "$prefix/bin/pipewell-replay" ] || fail "pipewell-replay is not executable"
+grep -q "MIT" "$prefix/share/doc/pipewell/LICENSE" && grep -q "the pipewell developers" "$prefix/share/doc/pipewell/LICENSE" ||
+  fail "the licence does not name MIT and the pipewell developers"
+
+echo "== desktop-file-validate"
+out=$(timeout 30 desktop-file-validate "$prefix/share/applications/org.pipewell.pipewell.desktop" 2>&1) ||
+  fail "desktop-file-validate: $out"
+echo "${out:-(no remarks)}"
+grep -qx "Categories=Game;LogicGame;" "$prefix/share/applications/org.pipewell.pipewell.desktop" ||
+  fail "the desktop entry is not in Game;LogicGame;"
+echo "== appstreamcli validate --no-net --strict"
+timeout 60 appstreamcli validate --no-net --strict "$prefix/share/metainfo/org.pipewell.pipewell.metainfo.xml" ||
+  fail "appstreamcli found fault with the metainfo"
+
+echo "== man --warnings -l"
+MANWIDTH=80 timeout 30 man --warnings -l "$prefix/share/man/man6/pipewell.6" >"$work/man.txt" 2>"$work/man.err" ||
+  fail "man could not render the page"
+[ -s "$work/man.err" ] && { cat "$work/man.err"; fail "man warned"; }
+for section in NAME SYNOPSIS KEYS OPTIONS FILES "EXIT STATUS"; do
+  grep -q "^$section" "$work/man.txt" || fail "the manual page has no $section"
+done
+echo "$(wc -l <"$work/man.txt") lines, no warnings"
+
+echo "== icons"
+python3 - "$prefix/share/icons/hicolor" <<'PY' || fail "the icons are not right"
+import struct, sys
+root = sys.argv[1]
+for n in (16, 22, 24, 32, 48, 64, 128, 256):
+    path = f"{root}/{n}x{n}/apps/pipewell.png"
+    with open(path, "rb") as f:
+        head = f.read(26)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", path
+    w, h = struct.unpack(">II", head[16:24])
+    assert (w, h) == (n, n) and head[25] == 6, f"{path}: {w}x{h} colour type {head[25]}"
+    try:
+        from PIL import Image
+    except ImportError:
+        continue
+    # A plate with rounded corners: see-through in the corner, solid in the middle, and not one
+    # flat colour (the pieces are on it).
+    im = Image.open(path).convert("RGBA")
+    assert im.getpixel((0, 0))[3] == 0, f"{path}: the corner is not see-through"
+    assert im.getpixel((n // 2, n // 2))[3] == 255, f"{path}: the middle is not solid"
+    assert len(set(im.getdata())) > 8, f"{path}: hardly any colours"
+print("8 sizes, RGBA, 16 to 256")
+PY
+
+# The installed driver, from a folder that holds nothing of the game's: the title, a key at the
+# intermission, a picture of the level under way. It must match the same run in the build tree.
+script='at 100 tap enter
+at 235 shot level.png
+at 240 quit'
+mkdir -p "$work/elsewhere" "$work/tree"
+printf '%s\n' "$script" >"$work/elsewhere/demo.txt"
+printf '%s\n' "$script" >"$work/tree/demo.txt"
+cp "$run_dir"/*.vor "$run_dir"/*.bmp "$run_dir"/*.pcc "$run_dir"/*.dax "$work/tree/"
+(cd "$work/elsewhere" && timeout 120 "$prefix/bin/pipewell-replay" --time 1000 demo.txt >out.txt 2>err.txt)
+status=$?
+[ "$status" = 1 ] || { cat "$work/elsewhere/out.txt" "$work/elsewhere/err.txt"; fail "installed run: status $status, not 1"; }
+grep -q "There is not" "$work/elsewhere/out.txt" && fail "the installed run did not find its data"
+[ -f "$work/elsewhere/level.png" ] || fail "no screenshot from the installed run"
+(cd "$work/tree" && timeout 120 "$run_dir/pipewell-replay" --time 1000 demo.txt >/dev/null 2>&1)
+cmp -s "$work/elsewhere/level.png" "$work/tree/level.png" ||
+  fail "the installed run shows another picture than the build tree's"
+left=$(cd "$work/elsewhere" && ls | grep -v -x -e demo.txt -e out.txt -e err.txt -e level.png)
+[ -z "$left" ] || fail "the installed run left files in its folder: $left"
+echo "== the installed pipewell-replay played from an unrelated folder with the installed data"
+echo "install test: passed"
