@@ -168,8 +168,14 @@
     stringToUTF8(s, p, n);
     try { return fn(p); } finally { _free(p); }
   }
+  // Something for the machine: a sleeping machine wakes for it once this event is handled.
+  function wake() {
+    Promise.resolve().then(function () { if (Module['pwWake']) Module['pwWake'](); });
+  }
   function key(code, down, ch) {
-    return withString(code, function (p) { return _pw_web_key(p, down ? 1 : 0, ch); }) !== 0;
+    var taken = withString(code, function (p) { return _pw_web_key(p, down ? 1 : 0, ch); }) !== 0;
+    wake();
+    return taken;
   }
   function onKey(e, down) {
     // The browser keeps its own keys: developer tools and screenshots.
@@ -185,6 +191,7 @@
   function updateActive() {
     var active = document.visibilityState === 'visible' && focused;
     _pw_web_active(active ? 1 : 0);
+    wake();
     document.getElementById('paused').hidden = active || pw.ended || pw.replay;
   }
 
@@ -264,7 +271,7 @@
     input.addEventListener('beforeinput', function (e) {
       if (e.inputType === 'deleteContentBackward') tap('Backspace');
       else if (e.inputType === 'insertLineBreak') tap('Enter');
-      else if (e.data) for (var i = 0; i < e.data.length; ++i) _pw_web_type(e.data.charCodeAt(i));
+      else if (e.data) { for (var i = 0; i < e.data.length; ++i) _pw_web_type(e.data.charCodeAt(i)); wake(); }
       e.preventDefault();
     });
     input.addEventListener('keydown', function (e) { e.stopPropagation(); if (e.key === 'Enter') { tap('Enter'); input.blur(); input.hidden = true; e.preventDefault(); }
@@ -306,7 +313,7 @@
     });
     touchButtons();
     pw.ticks = function () { return _pw_web_ticks(); };
-    pw.play = function (text) { return withString(text, _pw_web_play); };
+    pw.play = function (text) { var n = withString(text, _pw_web_play); wake(); return n; };
     pw.FS = FS;
     pw.syncSaves = syncSaves;
     pw.ready = true;

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+extern "C" void pw_js_nap(unsigned ms);  // library.js: a sleep the page can end early
+
 namespace host {
 namespace {
 // Browsers wake a chain of timers no sooner than every 4 ms; resting in naps of a few of those
@@ -28,6 +30,17 @@ void WebClock::rest(std::uint64_t us) {
         ++naps_;
         emscripten_sleep(static_cast<unsigned>((target_ - now) / 1000));
     }
+}
+
+void WebClock::rest_idle(std::uint64_t us, std::uint64_t until_us) {
+    const std::uint64_t now = now_us();
+    if (until_us <= now + kNapUs) {
+        rest(us);
+        return;
+    }
+    ++naps_;
+    pw_js_nap(static_cast<unsigned>((until_us - now + 999) / 1000));
+    target_ = now_us();
 }
 
 void WebClock::pause() {

@@ -14,6 +14,9 @@ public:
     WebClock();
     std::uint64_t now_us() override;
     void rest(std::uint64_t us) override;
+    // A wait in which nothing can happen before until_us: one nap to then, which a key or a
+    // change of focus on the page cuts short.
+    void rest_idle(std::uint64_t us, std::uint64_t until_us) override;
     void pause();
     void resume();
     bool paused() const { return paused_; }

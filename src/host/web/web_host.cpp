@@ -71,6 +71,11 @@ void WebHost::play(std::vector<ScriptEvent> events) {
     next_ = 0;
 }
 
+void WebHost::before_nap(pc::Machine& m) {
+    // The picture as it stands goes to the page before the machine sleeps on it.
+    if (frame_due_ != nullptr && picture_.differs(m.frame())) frame_due_();
+}
+
 void WebHost::on_idle_poll(pc::Machine& m) {
     // Away: the machine waits here, its clock stopped, the page's thread free.
     while (!active_) emscripten_sleep(100);

@@ -24,6 +24,7 @@ public:
     WebHost(WebClock& clock, WebPicture& picture, void (*frame_due)()) : clock_(clock), picture_(picture), frame_due_(frame_due) {}
 
     void on_idle_poll(pc::Machine& m) override;
+    void before_nap(pc::Machine& m) override;
 
     // A key of the page went down or up; ch is the character it types (0 for none). False for keys
     // a PC keyboard does not have, which the page keeps for itself.
