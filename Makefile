@@ -72,3 +72,5 @@ soak: deps-test
 
 clean:
 	rm -rf build build-sanitize build-fuzz
+
+include web.mk

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is missing. Where there is
 # no apt (another system), it checks for the tools and libraries instead and names what is missing.
-# usage: tools/setup-deps.sh [run|test|fuzz]
+# usage: tools/setup-deps.sh [run|test|fuzz|web]
 set -eu
 what=${1:-test}
 
@@ -31,7 +31,8 @@ fi
 
 pkgs="cmake make g++ pkg-config libsdl2-dev libpng-dev"
 case "$what" in
-  test) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool libxtst-dev xauth imagemagick python3-pil openbox desktop-file-utils appstream man-db emscripten node-acorn chromium" ;;
+  test) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool libxtst-dev xauth imagemagick python3-pil openbox desktop-file-utils appstream man-db emscripten node-acorn chromium chromium-driver python3-selenium" ;;
+  web) pkgs="$pkgs emscripten node-acorn python3" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev" ;;
   run) ;;
 esac

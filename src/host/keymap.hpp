@@ -2,7 +2,9 @@
 // the replay scripts use for keys, and the US layout the scripts type with.
 //
 // Physical keys are numbered by their USB HID usage, the numbers SDL_Scancode uses, so the window
-// host indexes this table with SDL's scan codes directly while the headless host needs no SDL.
+// host indexes this table with SDL's scan codes directly while the headless host needs no SDL; the
+// browser names the same physical keys by KeyboardEvent.code ("KeyA", "ArrowLeft"), a column of
+// the same table.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,9 @@ inline constexpr int kKeypadEnter = 88;
 
 // The set 1 code of a physical key; nothing for keys a PC keyboard of ours does not have.
 std::optional<ScanCode> set1_from_usb(int usage);
+
+// The USB usage of the key a browser calls code; nothing for names the table does not know.
+std::optional<int> usage_from_web_code(std::string_view code);
 
 // A key of a replay script: esc, enter, backspace, tab, space, left, right, up, down, f1 to f12,
 // a to z, 0 to 9. ch is the character a press of it gives unshifted (a to z, 0 to 9, space), 0 for

@@ -1,30 +1,79 @@
 #include "host/png_writer.hpp"
 
-#include <png.h>
-
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include "host/deflate.hpp"
 
 namespace host {
+namespace {
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>((v >> s) & 0xFFu));
+}
+
+void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t n) {
+    put_u32(out, static_cast<std::uint32_t>(n));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (n > 0) out.insert(out.end(), data, data + n);
+    put_u32(out, crc32(out.data() + start, out.size() - start));
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_indexed_png(const std::uint8_t* pixels, int width, int height, const std::uint8_t* dac768) {
+    std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+    std::vector<std::uint8_t> header;
+    put_u32(header, static_cast<std::uint32_t>(width));
+    put_u32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, indexed colour, deflate, no filter, no interlace
+    put_chunk(out, "IHDR", header.data(), header.size());
+
+    // All 256 entries, so the file is always 8 bits per pixel.
+    std::array<std::uint8_t, 768> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = dac_to_8bit(dac768[i]);
+    put_chunk(out, "PLTE", palette.data(), palette.size());
+
+    // Each row goes in unfiltered: palette indices gain nothing from the differences.
+    const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+    const std::size_t h = height > 0 ? static_cast<std::size_t>(height) : 0;
+    std::vector<std::uint8_t> raw;
+    raw.reserve(h * (w + 1));
+    for (std::size_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), pixels + y * w, pixels + (y + 1) * w);
+    }
+    const std::vector<std::uint8_t> z = zlib_compress(raw.data(), raw.size());
+    put_chunk(out, "IDAT", z.data(), z.size());
+    put_chunk(out, "IEND", nullptr, 0);
+    return out;
+}
 
 bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
                        const std::uint8_t* dac768, std::string* why) {
-    std::array<std::uint8_t, 768> palette{};
-    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = dac_to_8bit(dac768[i]);
-
-    // libpng's simplified writer keeps its error jumps inside itself, flushes and closes the file
-    // and removes it again when anything went wrong, so a half-written picture is never left behind.
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 256;  // all of them, so the file is always 8 bits per pixel
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, pixels, width, palette.data());
-    if (ok == 0 && why != nullptr) *why = image.message;
-    png_image_free(&image);
-    return ok != 0;
+    const std::vector<std::uint8_t> png = encode_indexed_png(pixels, width, height, dac768);
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
+    if (!f) {
+        if (why != nullptr) *why = std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f.get()) == png.size();
+    const int saved_errno = errno;
+    const bool closed = std::fclose(f.release()) == 0;
+    if (written && closed) return true;
+    // A half-written picture is never left behind.
+    std::remove(path.c_str());
+    if (why != nullptr) *why = std::strerror(written ? errno : saved_errno);
+    return false;
 }
 
 bool write_frame_png(const std::string& path, const Frame& frame, std::string* why) {

@@ -4,13 +4,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/frame.hpp"
 
 namespace host {
 
-// width x height indices, row by row, and 768 6-bit DAC levels. False with a reason in *why when
-// the file could not be written whole.
+// The whole file in memory: width x height indices, row by row, and 768 6-bit DAC levels.
+std::vector<std::uint8_t> encode_indexed_png(const std::uint8_t* pixels, int width, int height, const std::uint8_t* dac768);
+
+// The same written to path. False with a reason in *why when the file could not be written
+// whole; nothing is left behind then.
 bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
                        const std::uint8_t* dac768, std::string* why);
 

@@ -93,3 +93,35 @@ TEST(UsLayout, ShiftMapOfTheWindowHost) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WebCase {
+    const char* code;
+    std::vector<int> make;
+};
+
+// The browser's names for keys lead to the same bytes as the window's scan codes.
+TEST(WebKeyCodes, GiveTheSet1BytesOfTheSamePhysicalKey) {
+    const WebCase cases[] = {
+        {"Escape", {0x01}},          {"Enter", {0x1C}},          {"NumpadEnter", {0xE0, 0x1C}},
+        {"Backspace", {0x0E}},       {"Space", {0x39}},          {"ArrowLeft", {0xE0, 0x4B}},
+        {"ArrowRight", {0xE0, 0x4D}}, {"ArrowUp", {0xE0, 0x48}},  {"ArrowDown", {0xE0, 0x50}},
+        {"KeyA", {0x1E}},            {"KeyZ", {0x2C}},           {"Digit1", {0x02}},
+        {"Digit0", {0x0B}},          {"F1", {0x3B}},             {"F12", {0x58}},
+        {"ShiftLeft", {0x2A}},       {"ShiftRight", {0x36}},     {"ControlRight", {0xE0, 0x1D}},
+        {"IntlBackslash", {0x56}},   {"Backslash", {0x2B}},      {"Numpad7", {0x47}},
+    };
+    for (const WebCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto usage = host::usage_from_web_code(c.code);
+        ASSERT_TRUE(usage.has_value());
+        const auto key = host::set1_from_usb(*usage);
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(bytes(host::make_bytes(*key)), c.make);
+    }
+    for (const char* bad : {"", "keya", "Key", "PrintScreen", "Unidentified", "ArrowLeft ", "MediaPlayPause"})
+        EXPECT_FALSE(host::usage_from_web_code(bad).has_value()) << "'" << bad << "'";
+}
+
+}  // namespace

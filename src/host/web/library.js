@@ -1,0 +1,32 @@
+// What the program calls in the page: the page's side lives in page.js.
+mergeInto(LibraryManager.library, {
+  // The machine's long nap: over when its time is up or when the page calls Module.pwWake
+  // (a key, a change of focus), whichever comes first.
+  pw_js_nap__deps: ['$Asyncify'],
+  pw_js_nap: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      var done = false, timer = 0;
+      var wake = function () {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        Module['pwWake'] = null;
+        wakeUp();
+      };
+      timer = setTimeout(wake, ms);
+      Module['pwWake'] = wake;
+    });
+  },
+  pw_js_started: function () {
+    Module['pwStarted']();
+  },
+  pw_js_frame_due: function () {
+    Module['pwFrameDue']();
+  },
+  pw_js_ended: function (text, status) {
+    Module['pwEnded'](UTF8ToString(text), status);
+  },
+  pw_js_replay_done: function (text, status) {
+    Module['pwReplayDone'](UTF8ToString(text), status);
+  },
+});

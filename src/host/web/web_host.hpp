@@ -1,0 +1,61 @@
+// The machine's host in a browser page. The page hands it key events and focus changes between
+// the machine's idle polls (while the machine rests); the host gives them to the machine at its
+// next idle poll, and holds the machine there while the page is hidden or unfocused.
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/headless/script.hpp"
+#include "host/web/picture.hpp"
+#include "host/web/web_clock.hpp"
+#include "pc/pc.hpp"
+
+namespace host {
+
+class WebHost final : public pc::Host {
+public:
+    // frame_due is called when the machine's screen has changed since the page last drew it; it
+    // is looked at once after each nap, so the page draws only what is new.
+    WebHost(WebClock& clock, WebPicture& picture, void (*frame_due)()) : clock_(clock), picture_(picture), frame_due_(frame_due) {}
+
+    void on_idle_poll(pc::Machine& m) override;
+    void before_nap(pc::Machine& m) override;
+
+    // A key of the page went down or up; ch is the character it types (0 for none). False for keys
+    // a PC keyboard does not have, which the page keeps for itself.
+    bool key(std::string_view code, bool down, std::uint8_t ch);
+    // A character typed on the page's text field (a phone's keyboard has no keys of its own):
+    // the US key that types it is tapped, with Shift held around it where it needs it, one
+    // character every two ticks as a typist's fingers would.
+    void type(char c);
+    // The page was hidden or lost the focus (false), or came back (true): while away the machine
+    // stands still, its clock stopped, and every held key goes up so none sticks.
+    void set_active(bool active);
+    bool active() const { return active_; }
+    // Timed keys as a replay script gives them, fired at their ticks on the page's own clock.
+    void play(std::vector<ScriptEvent> events);
+
+private:
+    void send(const KeyBytes& b, std::uint8_t ch);
+    void fire(const ScriptEvent& e, pc::Machine& m);
+
+    WebClock& clock_;
+    WebPicture& picture_;
+    void (*frame_due_)();
+    std::uint64_t seen_naps_ = 0;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> queue_;  // byte, character
+    std::bitset<256> held_;                                     // by USB usage
+    bool active_ = true;
+    std::vector<ScriptEvent> script_;
+    std::size_t next_ = 0;
+    std::vector<ScriptEvent> typed_;  // the typing still to come, in tick order
+    std::size_t next_typed_ = 0;
+    std::int64_t ticks_ = 0;          // the machine's tick count at its last idle poll
+};
+
+}  // namespace host

@@ -1,0 +1,167 @@
+// pipewell in a browser page: the same game on the same emulated PC, on the page's one thread.
+//
+// The page (pipewell.js with page.js, index.html) starts this program with its arguments:
+//   (none) or --time SECONDS            play; the table lives in /save, kept in IndexedDB
+//   --replay SCRIPT [--time SECONDS]    a replay script on the virtual clock, as pipewell-replay
+//                                       runs it, its captures left in /replay for the page
+#include <emscripten.h>
+
+#include <charconv>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/game.hpp"
+#include "host/geometry.hpp"
+#include "host/headless/replay.hpp"
+#include "host/headless/script.hpp"
+#include "host/web/picture.hpp"
+#include "host/web/web_clock.hpp"
+#include "host/web/web_host.hpp"
+#include "pc/pc.hpp"
+
+namespace fs = std::filesystem;
+
+extern "C" {
+// From the page's library (library.js).
+void pw_js_ended(const char* utf8_text, int status);
+void pw_js_started();
+void pw_js_frame_due();
+void pw_js_replay_done(const char* utf8_text, int status);
+}
+
+namespace {
+
+constexpr const char* kDataDir = "/data";     // packed with the page
+constexpr const char* kSaveDir = "/save";     // IndexedDB behind it
+constexpr const char* kReplayDir = "/replay";
+
+host::WebHost* g_host = nullptr;
+host::WebPicture g_picture;
+bool g_booted = false;
+bool g_restart = false;
+
+// The game reads its pictures from the folder it runs in, as it always did: the packed files are
+// laid beside the table (the page keeps only the table's files in IndexedDB).
+bool lay_out_data(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    bool ok = true;
+    for (const auto& entry : fs::directory_iterator(kDataDir, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ofstream out(dir / entry.path().filename(), std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        ok = ok && in && out;
+    }
+    return ok && !ec;
+}
+
+std::optional<std::string> option(const std::vector<std::string_view>& args, std::string_view name) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == name) return std::string(args[i + 1]);
+    return std::nullopt;
+}
+
+int replay(const std::string& script, const std::string& time) {
+    lay_out_data(kReplayDir);
+    std::vector<std::string> a{"pipewell-replay", "--dir", kReplayDir, "--time", time, script};
+    std::vector<char*> argv;
+    for (std::string& s : a) argv.push_back(s.data());
+    const int status = host::replay_main(static_cast<int>(argv.size()), argv.data(), &pw::main);
+    pw_js_replay_done(pc::cp437_to_utf8(pc::text_screen()).c_str(), status);
+    return status;
+}
+
+[[noreturn]] void play(std::optional<std::int64_t> time) {
+    lay_out_data(kSaveDir);
+    fs::current_path(kSaveDir);
+    for (;;) {
+        host::WebClock clock;
+        host::WebHost web(clock, g_picture, &pw_js_frame_due);
+        g_host = &web;
+        pc::BootOptions boot;
+        boot.start_time = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
+        pc::boot(&web, clock, boot);
+        pw::reset_everything();  // another go starts as a fresh load of the program would
+        g_booted = true;
+        pw_js_started();
+        int status = 0;
+        try {
+            status = pw::main();
+        } catch (const pc::ExitProgram& e) {
+            status = e.status;
+        }
+        g_host = nullptr;
+        pw_js_ended(pc::cp437_to_utf8(pc::text_screen()).c_str(), status);
+        // The farewell stays on the page until the player asks for another go.
+        g_restart = false;
+        while (!g_restart) emscripten_sleep(100);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// A key of the page: its KeyboardEvent.code, down or up, the character it types. 1 when the
+// game takes the key (the page then keeps the browser from acting on it).
+EMSCRIPTEN_KEEPALIVE int pw_web_key(const char* code, int down, int ch) {
+    if (g_host == nullptr || code == nullptr) return 0;
+    const std::uint8_t c = ch > 0 && ch < 256 ? static_cast<std::uint8_t>(ch) : 0;
+    return g_host->key(code, down != 0, c) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void pw_web_type(int ch) {
+    if (g_host != nullptr && ch > 0 && ch < 128) g_host->type(static_cast<char>(ch));
+}
+
+EMSCRIPTEN_KEEPALIVE void pw_web_active(int active) {
+    if (g_host != nullptr) g_host->set_active(active != 0);
+}
+
+// The latest frame as R G B A bytes, or null when the canvas already shows it.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* pw_web_frame() {
+    if (!g_booted) return nullptr;
+    return g_picture.update(pc::machine().frame());
+}
+
+EMSCRIPTEN_KEEPALIVE int pw_web_ticks() { return g_booted ? pc::machine().ticks() : -1; }
+
+EMSCRIPTEN_KEEPALIVE void pw_web_restart() { g_restart = true; }
+
+// Where the picture goes on a page of w x h device pixels: out[0..4] = factor, x, y, w, h.
+EMSCRIPTEN_KEEPALIVE void pw_web_place(int w, int h, int* out) {
+    const host::Placement p = host::place_picture(w, h);
+    out[0] = p.factor;
+    out[1] = p.dest.x;
+    out[2] = p.dest.y;
+    out[3] = p.dest.w;
+    out[4] = p.dest.h;
+}
+
+// Timed keys in the replay scripts' words, fired on the page's own clock; the number of bad lines.
+EMSCRIPTEN_KEEPALIVE int pw_web_play(const char* text) {
+    if (g_host == nullptr || text == nullptr) return -1;
+    std::istringstream in(text);
+    host::Script s = host::parse_script(in, "script");
+    if (s.errors.empty()) g_host->play(std::move(s.events));
+    return static_cast<int>(s.errors.size());
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::optional<std::string> time = option(args, "--time");
+    if (const auto script = option(args, "--replay")) return replay(*script, time.value_or("0"));
+    std::optional<std::int64_t> start;
+    std::int64_t t = 0;
+    if (time && std::from_chars(time->data(), time->data() + time->size(), t).ec == std::errc()) start = t;
+    play(start);
+}

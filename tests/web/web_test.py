@@ -1,0 +1,524 @@
+#!/usr/bin/python3
+"""The game's page in a real headless Chromium, served from 127.0.0.1.
+
+    web_test.py --site SITE --data RUN_DIR --replay PIPEWELL_REPLAY CASE
+    web_test.py ... figures        the page's size, load time, idle load and key latency
+
+CASE is one of: title, play, replay, table, pause, banner. Exit status 0 passed, 1 failed.
+"""
+import argparse
+import base64
+import gzip
+import http.server
+import json
+import os
+import shutil
+import socketserver
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    sys.exit("FAIL: python3-selenium is not installed (tools/setup-deps.sh test installs it)")
+
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def wait_for(what, fn, timeout=30.0, every=0.05):
+    end = time.monotonic() + timeout
+    while True:
+        v = fn()
+        if v:
+            return v
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(every)
+
+
+# ---- the game's own files, decoded here ------------------------------------------------------------
+def dac_to_8bit(v):
+    v &= 0x3F
+    return v * 4 + v // 16
+
+
+def palette(data_dir):
+    """screen.dax: 256 entries of 6-bit R, G, B from byte 32, as 8-bit levels."""
+    with open(os.path.join(data_dir, "screen.dax"), "rb") as f:
+        raw = f.read()[32:800]
+    return [tuple(dac_to_8bit(raw[i * 3 + k]) for k in range(3)) for i in range(256)]
+
+
+def pcx_indices(path):
+    """A 320 x 200 PCX picture's palette indices (version 5, RLE, 8 bits)."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    xmin, ymin, xmax, ymax = struct.unpack_from("<4H", raw, 4)
+    per_line = struct.unpack_from("<H", raw, 66)[0]
+    w, h = xmax - xmin + 1, ymax - ymin + 1
+    out, i = bytearray(), 128
+    for _ in range(h):
+        line = bytearray()
+        while len(line) < per_line:
+            b = raw[i]
+            i += 1
+            if b >= 0xC0:
+                line += bytes([raw[i]]) * (b & 0x3F)
+                i += 1
+            else:
+                line.append(b)
+        out += line[:w]
+    check(w == 320 and h == 200, "a full-screen picture is 320 x 200")
+    return bytes(out)
+
+
+def low_table():
+    """A score table of low scores (1000, 500, 150, 100, 90 ... 40), so a short game earns a place."""
+    b = bytearray(bytes([1, 0, 1, 9, 2, 0, 3, 0, 6, 0, 0, 1]) + struct.pack("<i", 1000))
+    for s in (1000, 500, 150, 100, 90, 80, 70, 60, 50, 40):
+        b += b"OLD      \0" + struct.pack("<ih", s, 3) + b" " * 15 + b"\0"
+    return bytes(b)
+
+
+def table_names(raw):
+    return [raw[16 + 32 * i:16 + 32 * i + 9].decode("latin-1") for i in range(10)]
+
+
+def leak_script():
+    """Level 0 at time 1000: every piece into the start column or the dead columns 1 and 3, so the
+    water leaks out of an open pipe top after ten landings."""
+    s, t = "at 100 tap enter\n", 240
+    for k in (0, 3, 5, 0, 3, 5, 0, 3, 5, 5, 3, 5):
+        if k:
+            s += "at %d press left\nat %d release left\n" % (t, t + 2 * k)
+        s += "at %d tap down\n" % (t + 2 * k + 1)
+        t += 2 * k + 8
+    return s
+
+
+# ---- the page -----------------------------------------------------------------------------------------
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Page:
+    """A copy of the site in a scratch folder, served on a free port of 127.0.0.1, in Chromium."""
+
+    def __init__(self, site):
+        self.root = tempfile.mkdtemp(prefix="pipewell-web-")
+        self.site = os.path.join(self.root, "site")
+        shutil.copytree(site, self.site)
+        handler = lambda *a, **k: QuietHandler(*a, directory=self.site, **k)
+        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.base = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        for tool in (CHROMIUM, DRIVER):
+            if not os.path.exists(tool):
+                raise Failure(tool + " is missing (tools/setup-deps.sh test installs chromium and chromium-driver)")
+        o = webdriver.ChromeOptions()
+        o.binary_location = CHROMIUM
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--user-data-dir=" + os.path.join(self.root, "profile"), "--window-size=1024,768"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        for f in flags:
+            o.add_argument(f)
+        o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.d = webdriver.Chrome(service=Service(DRIVER), options=o)
+        self.d.set_script_timeout(60)
+
+    def put(self, name, data):
+        with open(os.path.join(self.site, name), "wb") as f:
+            f.write(data)
+
+    def open(self, query=""):
+        self.d.get(self.base + "index.html" + query)
+        wait_for("the page to start", lambda: self.js("return !!(window.pipewell && pipewell.ready)"), 60)
+
+    def js(self, code, *args):
+        return self.d.execute_script(code, *args)
+
+    def ticks(self):
+        return self.js("return pipewell.ticks()")
+
+    def wait_tick(self, tick, timeout=60):
+        wait_for("tick %d" % tick, lambda: self.ticks() >= tick, timeout)
+
+    def screen(self):
+        """The 320 x 200 picture the canvas shows, as R G B bytes."""
+        b64 = self.js("""
+            var d = pipewell.work.getContext('2d').getImageData(0, 0, 320, 200).data, s = '';
+            for (var i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+            return btoa(s);""")
+        return base64.b64decode(b64)
+
+    def key(self, k, hold=0.04):
+        ActionChains(self.d).key_down(k).perform()
+        time.sleep(hold)
+        ActionChains(self.d).key_up(k).perform()
+
+    def shot(self, path):
+        if path:
+            self.d.save_screenshot(path)
+
+    def close(self):
+        try:
+            for entry in self.d.get_log("browser"):
+                if entry.get("level") == "SEVERE" and "favicon" not in entry.get("message", ""):
+                    print("browser:", entry["message"])
+        finally:
+            self.d.quit()
+            self.server.shutdown()
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def rgb_of(indices, pal):
+    out = bytearray(len(indices) * 3)
+    for i, v in enumerate(indices):
+        out[i * 3:i * 3 + 3] = bytes(pal[v])
+    return bytes(out)
+
+
+# ---- the cases ----------------------------------------------------------------------------------------
+def case_title(p, a):
+    """The title settles and the canvas shows init_2.vor in the palette's colours; the upscaled
+    canvas shows the same picture, pixel for pixel."""
+    want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
+    p.open("?time=1000")
+    wait_for("the title picture", lambda: p.screen() == want, 20, 0.02)
+    p.shot(a.shots and os.path.join(a.shots, "title.png"))
+    f = p.js("""var c = document.getElementById('screen'), x = c.getContext('2d');
+        var k = c.width / 320, bad = 0;
+        var w = pipewell.work.getContext('2d').getImageData(0, 0, 320, 200).data;
+        var big = x.getImageData(0, 0, c.width, c.height).data;
+        for (var y = 0; y < 200; y += 7) for (var q = 0; q < 320; q += 5) {
+          var i = (y * 320 + q) * 4, j = ((y * k + (k >> 1)) * c.width + q * k + (k >> 1)) * 4;
+          for (var n = 0; n < 3; ++n) if (w[i + n] !== big[j + n]) ++bad;
+        }
+        return [k, bad, c.getBoundingClientRect().width / c.getBoundingClientRect().height];""")
+    check(f[0] >= 1 and f[1] == 0, "the whole-number blow-up shows the picture's pixels (%r)" % f)
+    check(abs(f[2] - 4 / 3) < 0.01, "the picture is 4:3 on the page (%r)" % f[2])
+
+
+WELL_TOP, WELL_BOTTOM = 18, 120
+
+
+def piece_column(rgb):
+    """The column whose top part differs most from the empty well (colour of (101, 100))."""
+    def px(x, y):
+        i = (y * 320 + x) * 3
+        return rgb[i:i + 3]
+    well = px(101, 100)
+    counts = []
+    for c in range(7):
+        n = 0
+        for y in range(WELL_TOP, WELL_BOTTOM, 2):
+            for x in range(100 + 20 * c, 120 + 20 * c, 2):
+                n += px(x, y) != well
+        counts.append(n)
+    best = max(range(7), key=lambda c: counts[c])
+    return best if counts[best] > 20 else None
+
+
+def piece_image(rgb, c):
+    """The falling piece's 20 x 18 picture in column c, from its top row down."""
+    well = rgb[(100 * 320 + 101) * 3:(100 * 320 + 101) * 3 + 3]
+    def row(y):
+        return rgb[(y * 320 + 100 + 20 * c) * 3:(y * 320 + 120 + 20 * c) * 3]
+    for top in range(WELL_TOP, WELL_BOTTOM):
+        if row(top) != well * 20:
+            return b"".join(row(y) for y in range(top, top + 18))
+    return None
+
+
+def case_play(p, a):
+    """A key at the intermission starts level 0's opening and then its play screen; Left, Right,
+    Up and Down move, turn and drop the falling piece."""
+    opening = rgb_of(pcx_indices(os.path.join(a.data, "scrback1.vor")), palette(a.data))
+    p.open("?time=1000")
+    p.wait_tick(90)
+    body = p.d.find_element(By.TAG_NAME, "body")
+    p.key(Keys.ENTER)
+    # The opening fades in over a moment: the picture's layout shows (its colours may be faded).
+    def opening_shown():
+        s = p.screen()
+        return sum(s[i] == opening[i] for i in range(0, len(s), 97)) > 0.97 * len(range(0, len(s), 97))
+    wait_for("level 0's opening", opening_shown, 20, 0.05)
+    wait_for("the falling piece in column 6", lambda: piece_column(p.screen()) == 6, 20)
+    # The level's number stays up a moment longer; the piece takes keys once it is gone.
+    p.wait_tick(p.ticks() + 45)
+    p.shot(a.shots and os.path.join(a.shots, "play.png"))
+    # A key held moves the piece a column, then goes on moving it: each is held until the
+    # piece has moved.
+    def moved(direction, was):
+        def seen():
+            c = piece_column(p.screen())
+            return c is not None and (c - was) * direction > 0 and c
+        return seen
+    def hold(k, what, cond):
+        ActionChains(p.d).key_down(k).perform()
+        try:
+            return wait_for(what, cond, 5, 0.01)
+        finally:
+            ActionChains(p.d).key_up(k).perform()
+    c1 = hold(Keys.LEFT, "the piece moved left", moved(-1, 6))
+    time.sleep(0.2)
+    c2 = hold(Keys.LEFT, "the piece moved further left", moved(-1, c1))
+    time.sleep(0.2)
+    c3 = hold(Keys.RIGHT, "the piece moved back right", moved(1, c2))
+    time.sleep(0.2)
+    c3 = piece_column(p.screen())
+    # A turn: the same column, another picture of the piece (which, left alone, keeps its
+    # picture as it falls).
+    before = piece_image(p.screen(), c3)
+    time.sleep(0.3)
+    check(piece_image(p.screen(), c3) == before, "the falling piece keeps its picture untouched")
+    def turned():
+        s = p.screen()
+        return piece_column(s) == c3 and piece_image(s, c3) not in (None, before)
+    hold(Keys.UP, "the piece turned", turned)
+    # Down drops it onto the stack: a new piece appears at the top of column 6.
+    hold(Keys.DOWN, "the next piece in column 6", lambda: piece_column(p.screen()) == 6)
+    check(p.js("return window.scrollY") == 0, "the arrow keys never scroll the page")
+
+
+def replay_script():
+    return (leak_script() + "at 45 shot a-title.png\nat 100 shot b-intermission.png\n"
+            "at 250 shot c-play.png\nat 400 shot d-stack.png\nat 540 shot e-table.png\n"
+            "at 545 type abx\nat 555 tap backspace\nat 560 type c\nat 566 tap enter\n"
+            "at 600 shot f-entered.png\nat 700 quit\n")
+
+
+def case_replay(p, a):
+    """A replay in the page gives the very bytes pipewell-replay writes, capture for capture."""
+    script = replay_script()
+    native = tempfile.mkdtemp(prefix="pipewell-native-")
+    try:
+        for n in os.listdir(a.data):
+            if not os.access(os.path.join(a.data, n), os.X_OK):
+                shutil.copy(os.path.join(a.data, n), native)
+        with open(os.path.join(native, "score.dat"), "wb") as f:
+            f.write(low_table())
+        with open(os.path.join(native, "s.txt"), "w") as f:
+            f.write(script)
+        r = subprocess.run([a.replay, "--time", "1000", "s.txt"], cwd=native, capture_output=True, timeout=120)
+        want = {n: open(os.path.join(native, n), "rb").read() for n in os.listdir(native) if n.endswith(".png")}
+        native_table = open(os.path.join(native, "score.dat"), "rb").read()
+    finally:
+        shutil.rmtree(native, ignore_errors=True)
+    check(len(want) == 6, "the native replay wrote its six captures (%s)" % sorted(want))
+    check("ABC      " in table_names(native_table), "the native game entered the name")
+
+    p.put("lost.txt", script.encode())
+    p.put("score.dat", low_table())
+    p.open("?replay=lost.txt&time=1000&files=score.dat")
+    wait_for("the replay's end", lambda: p.js("return pipewell.replayDone"), 120)
+    got = p.js("""var out = {};
+        for (var n in pipewell.captures) {
+          var b = pipewell.captures[n], s = '';
+          for (var i = 0; i < b.length; ++i) s += String.fromCharCode(b[i]);
+          out[n] = btoa(s);
+        }
+        return out;""")
+    got = {n: base64.b64decode(v) for n, v in got.items()}
+    check(sorted(got) == sorted(want), "the same captures (%s against %s)" % (sorted(got), sorted(want)))
+    for n in sorted(want):
+        check(got[n] == want[n], "%s is byte for byte the native capture" % n)
+    check(p.js("return pipewell.replayStatus") == r.returncode, "the same exit status")
+    check(p.js("return pipewell.replayText") == r.stdout.decode("utf-8"), "the same text screen")
+    links = p.d.find_elements(By.CSS_SELECTOR, "#captures a[download]")
+    check(len(links) == len(want), "every capture offered for download")
+
+
+def case_table(p, a):
+    """A name entered in the page is on the table after a reload: the table lives in IndexedDB.
+    The game is played with the touch screen's buttons and the name typed into the text field."""
+    p.open("?time=1000&touch")
+    p.js("pipewell.FS.writeFile('/save/score.dat', new Uint8Array(arguments[0])); pipewell.syncSaves();",
+         list(low_table()))
+    wait_for("the low table kept", lambda: p.js("return pipewell.syncs") >= 1, 10)
+    p.open("?time=1000&touch")
+    check(p.js("return Array.from(pipewell.FS.readFile('/save/score.dat'))") == list(low_table()),
+          "the table came back from IndexedDB")
+    check(p.js("return pipewell.play(arguments[0])", leak_script()) == 0, "the script is good")
+    p.wait_tick(560, 90)
+    syncs = p.js("return pipewell.syncs")
+    # The name as a phone gives it: typed into the page's text field, confirmed with the Enter button.
+    p.d.find_element(By.ID, "type").click()
+    field = p.d.find_element(By.ID, "name")
+    wait_for("the name field", field.is_displayed, 5)
+    field.send_keys("abc")
+    p.wait_tick(p.ticks() + 10)
+    p.d.find_element(By.CSS_SELECTOR, "#touch button[data-code=Enter]").click()
+    wait_for("the table written and kept", lambda: p.js("return pipewell.syncs") > syncs, 30)
+    p.shot(a.shots and os.path.join(a.shots, "table.png"))
+    p.d.quit()
+    # A new browser on the same profile: a restart, not only a reload.
+    o = webdriver.ChromeOptions()
+    o.binary_location = CHROMIUM
+    for f in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync", "--user-data-dir=" + os.path.join(p.root, "profile")]:
+        o.add_argument(f)
+    if os.geteuid() == 0:
+        o.add_argument("--no-sandbox")
+    p.d = webdriver.Chrome(service=Service(DRIVER), options=o)
+    p.open("?time=1000")
+    names = table_names(bytes(p.js("return Array.from(pipewell.FS.readFile('/save/score.dat'))")))
+    check("ABC      " in names, "the name is on the table after the restart (%r)" % names)
+    check(p.js("return pipewell.FS.readdir('/save').filter(function (n) { return /\\.vor$/.test(n); }).length") > 0,
+          "the pictures are laid out beside the table")
+
+
+def case_pause(p, a):
+    """A hidden page stops the machine (its ticks and its picture stand still); shown, it goes on."""
+    p.open("?time=1000")
+    p.wait_tick(100)  # the intermission: its colours move all the time
+    main = p.d.current_window_handle
+    p.d.switch_to.new_window("tab")
+    time.sleep(0.5)
+    p.d.switch_to.window(main)
+    hidden = p.js("return [document.visibilityState, pipewell.ticks()]")
+    # Chromium tells a tab in the background it is hidden; look at it through the other tab.
+    p.d.switch_to.new_window("tab")
+    other = p.d.current_window_handle
+    p.d.switch_to.window(main)
+    t0 = p.ticks()
+    s0 = p.screen()
+    p.d.switch_to.window(other)
+    time.sleep(2.0)
+    p.d.switch_to.window(main)
+    p.d.close() if False else None
+    t1 = p.ticks()
+    print("pause: while shown %r, ticks %d, back after 2 s: %d" % (hidden, t0, t1))
+    check(t1 - t0 <= 6, "the clock stood still while hidden (%d ticks)" % (t1 - t0))
+    # Back: it runs on, the picture moves again.
+    p.js("window.focus()")
+    wait_for("the clock running again", lambda: p.ticks() >= t1 + 18, 5)
+    check(p.screen() != s0, "the picture moves again")
+    check(p.js("return document.getElementById('paused').hidden"), "no PAUSED once back")
+
+
+def case_banner(p, a):
+    """Escape ends the program: the banner appears as text; Play again starts it afresh."""
+    p.open("?time=1000")
+    p.wait_tick(100)
+    p.key(Keys.ESCAPE, hold=2.5)  # still down when the level's opening fades: the way out
+    wait_for("the farewell banner", lambda: p.js("return pipewell.ended"), 20)
+    text = p.d.find_element(By.ID, "banner-text").text
+    check("PIPEWELL version ß for Exhibition" in text, "the banner in code page 437 shown as Unicode: %r" % text[-400:])
+    check(p.js("return pipewell.endedStatus") == 1, "the Escape way out's status")
+    p.shot(a.shots and os.path.join(a.shots, "banner.png"))
+    p.d.find_element(By.ID, "again").click()
+    wait_for("the program started again", lambda: p.js("return pipewell.started") == 2, 10)
+    check(not p.d.find_element(By.ID, "banner").is_displayed(), "the banner gone")
+    want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
+    wait_for("the title again", lambda: p.screen() == want, 20, 0.02)
+
+
+def case_figures(p, a):
+    """Figures only, never a failure of their own: size, load, idle load, key latency."""
+    files = ["pipewell.wasm", "pipewell.js", "pipewell.data", "index.html"]
+    raw = {f: os.path.getsize(os.path.join(a.site, f)) for f in files}
+    gz = {f: len(gzip.compress(open(os.path.join(a.site, f), "rb").read(), 9)) for f in files}
+    print("size: " + ", ".join("%s %d B (gzip %d B)" % (f, raw[f], gz[f]) for f in files))
+    print("size: total %d B raw, %d B gzip" % (sum(raw.values()), sum(gz.values())))
+    want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
+    p.d.get(p.base + "index.html?time=1000")
+    wait_for("start", lambda: p.js("return !!(window.pipewell && pipewell.ready)"), 60, 0.005)
+    # Each new frame is compared with the title in the page itself, at the moment it is shown.
+    p.js("""var want = atob(arguments[0]);
+        pipewell.onFrame = function (t) {
+          var d = pipewell.work.getContext('2d').getImageData(0, 0, 320, 200).data;
+          for (var i = 0, j = 0; i < d.length; i += 4, j += 3)
+            if (d[i] !== want.charCodeAt(j) || d[i + 1] !== want.charCodeAt(j + 1) || d[i + 2] !== want.charCodeAt(j + 2)) return;
+          pipewell.titleAt = t; pipewell.onFrame = null;
+        };""", base64.b64encode(want).decode())
+    wait_for("the title", lambda: p.js("return pipewell.titleAt"), 20)
+    print("load to first title frame: %.0f ms" % p.js("return pipewell.titleAt"))
+    p.wait_tick(100)
+    p.d.execute_cdp_cmd("Performance.enable", {})
+    def task():
+        m = p.d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return {x["name"]: x["value"] for x in m}["TaskDuration"]
+    t0, w0 = task(), time.monotonic()
+    time.sleep(10)
+    t1, w1 = task(), time.monotonic()
+    print("intermission, main thread busy: %.1f %% of one core over %.1f s" % (100 * (t1 - t0) / (w1 - w0), w1 - w0))
+    # Key to canvas: the play screen, then Left; the first frame that shows the piece moved.
+    p.key(Keys.ENTER)
+    wait_for("the piece in column 6", lambda: piece_column(p.screen()) == 6, 20)
+    p.wait_tick(p.ticks() + 45)
+    lat = []
+    for col in (5, 4, 3):
+        p.js("""var col = arguments[0];
+            pipewell.movedAt = 0; pipewell.rafs = 0;
+            var count = function () { pipewell.rafs++; if (!pipewell.movedAt) requestAnimationFrame(count); };
+            requestAnimationFrame(count);
+            pipewell.onFrame = function (t) {
+              var d = pipewell.work.getContext('2d').getImageData(100 + 20 * col, 18, 20, 100).data, well = null, n = 0;
+              var e = pipewell.work.getContext('2d').getImageData(101, 100, 1, 1).data;
+              for (var i = 0; i < d.length; i += 8) if (d[i] !== e[0] || d[i + 1] !== e[1] || d[i + 2] !== e[2]) n++;
+              if (n > 60) { pipewell.movedAt = t; pipewell.onFrame = null; }
+            };""", col)
+        ActionChains(p.d).key_down(Keys.LEFT).perform()
+        moved = wait_for("the move", lambda: p.js("return pipewell.movedAt && [pipewell.movedAt - pipewell.lastKeyAt, pipewell.rafs]"), 5, 0.01)
+        ActionChains(p.d).key_up(Keys.LEFT).perform()
+        lat.append(moved)
+        time.sleep(0.3)
+    lag = p.js("return [pipewell.lagTotal / pipewell.lagCount, pipewell.lagMax, pipewell.lagCount]")
+    print("new screen to canvas: %.1f ms on average, %.1f ms at most, over %d frames" % tuple(lag))
+    print("key to canvas: " + ", ".join("%.1f ms (animation frame %d after the key)" % (m[0], m[1]) for m in lat))
+
+
+CASES = {n[5:]: f for n, f in globals().items() if n.startswith("case_")}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--data", required=True)
+    ap.add_argument("--replay", required=True)
+    ap.add_argument("--shots", default="")
+    ap.add_argument("case", choices=sorted(CASES))
+    a = ap.parse_args()
+    a.replay = os.path.abspath(a.replay)
+    for f in ("index.html", "pipewell.js", "pipewell.wasm", "pipewell.data"):
+        if not os.path.exists(os.path.join(a.site, f)):
+            print("FAIL: %s is missing in %s (make web builds it)" % (f, a.site))
+            return 1
+    p = Page(a.site)
+    try:
+        CASES[a.case](p, a)
+    except Failure as e:
+        print("FAIL: %s: %s" % (a.case, e))
+        p.shot(os.path.join(tempfile.gettempdir(), "pipewell-web-%s-failed.png" % a.case))
+        return 1
+    finally:
+        p.close()
+    print("ok: " + a.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
