@@ -10,14 +10,8 @@ need_tools xvfb-run xdotool openbox xmessage import
 py=/usr/bin/python3
 $py -c 'import PIL' 2>/dev/null || { echo "SKIP: no python3-pil"; exit 77; }
 
-if [ -z "${PW_APP_INNER:-}" ]; then
-  export PW_APP_INNER=1
-  exec timeout 300 xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" "$@"
-fi
-timeout 300 openbox >/dev/null 2>&1 &
-wm=$!
-trap 'kill $wm 2>/dev/null' EXIT
-sleep 1
+in_x_server 300 1366x768 "$0" "$@"
+with_window_manager 300
 fresh
 start
 sleep 6  # the intermission, which stands still on its own

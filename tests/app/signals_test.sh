@@ -10,14 +10,8 @@ run_dir=$2
 . "$(dirname "$0")/window_common.sh"
 need_tools xvfb-run xdotool openbox xmessage
 
-if [ -z "${PW_APP_INNER:-}" ]; then
-  export PW_APP_INNER=1
-  exec timeout 600 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
-timeout 600 openbox >/dev/null 2>&1 &
-wm=$!
-trap 'kill $wm 2>/dev/null; rm -rf /tmp/pipewell-app-*.sig' EXIT
-sleep 1
+in_x_server 600 1024x768 "$0" "$@"
+with_window_manager 600 'rm -rf /tmp/pipewell-app-*.sig'
 
 # moment: what to do after the window shows, before the signal.
 moment() {

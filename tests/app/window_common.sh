@@ -73,3 +73,23 @@ geometry() {
   timeout 5 xdotool getwindowgeometry --shell "$wid" | awk -F= '
     /^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}'
 }
+
+# in_x_server SECONDS WxH SCRIPT ARGS...: run outside an X server of its own, the script starts
+# itself again inside one (xvfb-run, a screen of WxH) for at most SECONDS; inside, it goes on.
+in_x_server() {
+  local seconds=$1 screen=$2
+  shift 2
+  [ -n "${PW_APP_INNER:-}" ] && return 0
+  export PW_APP_INNER=1
+  exec timeout "$seconds" xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" "$@"
+}
+
+# with_window_manager SECONDS [CLEANUP]: a small window manager for the rest of the run, for focus
+# and fullscreen; at exit it goes, and CLEANUP (a command line) runs.
+with_window_manager() {
+  timeout "$1" openbox >/dev/null 2>&1 &
+  wm=$!
+  # shellcheck disable=SC2064
+  trap "kill $wm 2>/dev/null; ${2:-}" EXIT
+  sleep 1
+}

@@ -29,13 +29,9 @@ if [ -z "${PW_APP_INNER:-}" ]; then
   [ ! -e "$work/config" ] || fail "the settings were written without a game"
   rm -rf "$work"
   need_tools xvfb-run xdotool openbox
-  export PW_APP_INNER=1
-  exec timeout 300 xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" "$@"
+  in_x_server 300 1366x768 "$0" "$@"
 fi
-timeout 300 openbox >/dev/null 2>&1 &
-wm=$!
-trap 'kill $wm 2>/dev/null' EXIT
-sleep 1
+with_window_manager 300
 ini() { cat "$XDG_CONFIG_HOME/pipewell/pipewell.ini" 2>/dev/null; }
 end_run() {
   kill -TERM "$pid"
