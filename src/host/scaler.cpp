@@ -82,8 +82,16 @@ void mix_row(const std::uint32_t* __restrict a, const std::uint32_t* __restrict 
 }  // namespace
 
 void Scaler::configure(int out_w, int out_h, int factor_x, int factor_y, bool smooth) {
-    out_w_ = std::max(out_w, 0);
-    out_h_ = std::max(out_h, 0);
+    out_w = std::max(out_w, 0);
+    out_h = std::max(out_h, 0);
+    if (factor_x_ != 0 && out_w == out_w_ && out_h == out_h_ && factor_x == factor_x_ && factor_y == factor_y_ &&
+        smooth == smooth_)
+        return;
+    out_w_ = out_w;
+    out_h_ = out_h;
+    factor_x_ = factor_x;
+    factor_y_ = factor_y;
+    smooth_ = smooth;
     cols_ = scaler_taps(pc::kScreenW, factor_x, out_w_, smooth);
     rows_ = scaler_taps(pc::kScreenH, factor_y, out_h_, smooth);
     seams_.clear();

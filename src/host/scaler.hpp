@@ -33,7 +33,8 @@ std::vector<ScalerTap> scaler_taps(int n, int factor, int m, bool smooth);
 
 class Scaler {
 public:
-    // out_w x out_h output pixels; factor_x/factor_y the whole blow-up before smoothing.
+    // out_w x out_h output pixels; factor_x/factor_y the whole blow-up before smoothing. The same
+    // settings again keep the weights already worked out.
     void configure(int out_w, int out_h, int factor_x, int factor_y, bool smooth);
     int width() const { return out_w_; }
     int height() const { return out_h_; }
@@ -47,6 +48,8 @@ private:
     const std::uint32_t* spread(int row, const std::uint8_t* pixels, const std::uint32_t* colours);
 
     int out_w_ = 0, out_h_ = 0;
+    int factor_x_ = 0, factor_y_ = 0;  // 0: not configured yet
+    bool smooth_ = false;
     std::vector<ScalerTap> cols_, rows_;
     std::vector<std::uint32_t> seams_;  // the output columns that blend two picture columns
     // The two rows a blended output row lies between; rows are asked for top to bottom.

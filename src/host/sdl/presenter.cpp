@@ -120,14 +120,7 @@ bool Presenter::fill_texture(const Placement& p) {
         SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
         SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);  // a copy, not a blend of every pixel
     }
-    if (w != scaler_w_ || h != scaler_h_ || p.factor != scaler_fx_ || p.factor_y != scaler_fy_ || !(view_ == scaler_view_)) {
-        scaler_.configure(w, h, p.factor, p.factor_y, view_.scale == ScaleMode::Sharp);
-        scaler_w_ = w;
-        scaler_h_ = h;
-        scaler_fx_ = p.factor;
-        scaler_fy_ = p.factor_y;
-        scaler_view_ = view_;
-    }
+    scaler_.configure(w, h, p.factor, p.factor_y, view_.scale == ScaleMode::Sharp);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;

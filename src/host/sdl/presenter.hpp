@@ -66,8 +66,6 @@ private:
     int max_texture_w_ = 4096;
     int max_texture_h_ = 4096;
     Scaler scaler_;
-    ViewOptions scaler_view_;
-    int scaler_w_ = 0, scaler_h_ = 0, scaler_fx_ = 0, scaler_fy_ = 0;
     ViewOptions view_;
     bool paused_ = false;
     Frame last_;             // kept for a device reset, and to see whether a frame changed
