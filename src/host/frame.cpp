@@ -4,6 +4,12 @@
 
 namespace host {
 
+bool Frame::shows(const pc::FrameView& view) const {
+    if (graphics != view.graphics) return false;
+    return !graphics || (std::memcmp(pixels.data(), view.pixels, pixels.size()) == 0 &&
+                         std::memcmp(dac.data(), view.dac, dac.size()) == 0);
+}
+
 void Frame::take(const pc::FrameView& view) {
     graphics = view.graphics;
     if (!graphics) {

@@ -22,6 +22,8 @@ struct Frame {
     bool graphics = false;
 
     void take(const pc::FrameView& view);
+    // Whether taking the view would change nothing (text mode is always the same black).
+    bool shows(const pc::FrameView& view) const;
     // In text mode the window shows black: the picture of the text screen is the terminal's.
     void blank();
 };

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -99,10 +98,7 @@ public:
     // the newest picture for the window now, so that no request has to wake it for one.
     void before_nap(pc::Machine& m) override {
         const pc::FrameView v = m.frame();
-        const bool same = v.graphics == frame_.graphics &&
-                          (!v.graphics || (std::memcmp(v.pixels, frame_.pixels.data(), frame_.pixels.size()) == 0 &&
-                                           std::memcmp(v.dac, frame_.dac.data(), frame_.dac.size()) == 0));
-        if (same) return;
+        if (frame_.shows(v)) return;
         std::lock_guard lk(mu_);
         frame_.take(v);
         frame_new_ = true;

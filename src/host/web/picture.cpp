@@ -1,13 +1,9 @@
 #include "host/web/picture.hpp"
 
-#include <cstring>
-
 namespace host {
 
 bool WebPicture::differs(const pc::FrameView& view) const {
-    if (!shown_ || last_.graphics != view.graphics) return true;
-    return view.graphics && (std::memcmp(last_.dac.data(), view.dac, last_.dac.size()) != 0 ||
-                             std::memcmp(last_.pixels.data(), view.pixels, last_.pixels.size()) != 0);
+    return !shown_ || !last_.shows(view);
 }
 
 const std::uint8_t* WebPicture::update(const pc::FrameView& view) {
