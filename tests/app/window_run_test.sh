@@ -3,9 +3,14 @@
 # first window's size on a 1366 x 768 desktop, fullscreen chosen with Alt+Enter (and F11) kept
 # for the next run, the command line counting for one run only.
 #
-#   window_run_test.sh PIPEWELL RUN_DIR      exit 0 passed, 1 failed, 77 skipped
+# With the source and build folders, also `make run` left with Escape: the game's own way out,
+# which make does not report as an error.
+#
+#   window_run_test.sh PIPEWELL RUN_DIR [SOURCE_DIR BUILD_DIR]   exit 0 passed, 1 failed, 77 skipped
 prog=$1
 run_dir=$2
+src_dir=${3:-}
+build_dir=${4:-}
 . "$(dirname "$0")/window_common.sh"
 
 if [ -z "${PW_APP_INNER:-}" ]; then
@@ -84,4 +89,26 @@ end_run "sized run"
 # The file the game wrote and the player edited reads without a warning.
 ! grep '^pipewell:' "$work/err.txt" || fail "warnings about the settings"
 rm -rf "$work"
+
+if [ -n "$src_dir" ] && [ -n "$build_dir" ]; then
+  fresh
+  (cd "$work" && exec timeout 120 make -C "$src_dir" --no-print-directory run BUILD="$build_dir" >"$work/out.txt" 2>&1) &
+  pid=$!
+  for _ in $(seq 1 300); do
+    wid=$(timeout 5 xdotool search --onlyvisible --name '^pipewell$' 2>/dev/null | tail -1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "make run ended before the window showed: $(tail -3 "$work/out.txt")"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "make run showed no window"
+  # Escape held: the next fade ends the game through its way out, status 1.
+  timeout 5 xdotool keydown --window "$wid" Escape
+  wait_end 30
+  timeout 5 xdotool keyup Escape
+  grep -E -q '^make(\[[0-9]+\])?: \*\*\*' "$work/out.txt" && fail "make run reported an error: $(grep '^make' "$work/out.txt")"
+  [ "$status" = 0 ] || fail "make run: status $status after Escape"
+  [ "$(grep -c -x ' *.\{1,\}' "$work/out.txt")" -ge 10 ] || fail "make run: no farewell banner"
+  echo "window_run: make run left with Escape, status $status, no error from make"
+  rm -rf "$work"
+fi
 echo "window_run: passed"
