@@ -41,26 +41,57 @@ void print(const char* bytes, std::size_t n) {
     if (bytes != nullptr && n != 0) detail::st().text.append(bytes, n);
 }
 
-int printf(const char* fmt, ...) {
-    if (fmt == nullptr) return -1;
-    std::va_list args;
-    va_start(args, fmt);
+namespace {
+
+// vsnprintf into a buffer of the right size; false when the format cannot be written.
+bool format(std::vector<char>& buf, const char* fmt, std::va_list args) {
     std::va_list again;
     va_copy(again, args);
     const int n = std::vsnprintf(nullptr, 0, fmt, args);
-    va_end(args);
-    if (n < 0) {
-        va_end(again);
-        return n;
+    if (n >= 0) {
+        buf.assign(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(buf.data(), buf.size(), fmt, again);
+        buf.pop_back();
     }
-    std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), fmt, again);
     va_end(again);
-    print(buf.data(), static_cast<std::size_t>(n));
-    return n;
+    return n >= 0;
+}
+
+}  // namespace
+
+int printf(const char* fmt, ...) {
+    if (fmt == nullptr) return -1;
+    std::vector<char> buf;
+    std::va_list args;
+    va_start(args, fmt);
+    const bool ok = format(buf, fmt, args);
+    va_end(args);
+    if (!ok) return -1;
+    print(buf.data(), buf.size());
+    return static_cast<int>(buf.size());
+}
+
+void error_print(const char* bytes, std::size_t n) {
+    detail::State& s = detail::st();
+    const std::size_t at = s.text.size();
+    print(bytes, n);
+    if (s.text.size() > at) s.error_text.push_back({at, s.text.size() - at});
+}
+
+int error_printf(const char* fmt, ...) {
+    if (fmt == nullptr) return -1;
+    std::vector<char> buf;
+    std::va_list args;
+    va_start(args, fmt);
+    const bool ok = format(buf, fmt, args);
+    va_end(args);
+    if (!ok) return -1;
+    error_print(buf.data(), buf.size());
+    return static_cast<int>(buf.size());
 }
 
 const std::string& text_screen() { return detail::st().text; }
+const std::vector<TextSpan>& text_screen_errors() { return detail::st().error_text; }
 
 std::string cp437_to_utf8(const std::string& bytes) {
     std::string out;
