@@ -13,6 +13,7 @@ RunResult run_program(pc::Host& host, pc::Clock& clock, const Program& program, 
         r.status = e.status;
     }
     r.text = pc::text_screen();
+    r.errors = pc::text_screen_errors();
     return r;
 }
 
