@@ -3,6 +3,7 @@
 # first window's size on a 1366 x 768 desktop, fullscreen chosen with Alt+Enter (and F11) kept
 # for the next run, the command line counting for one run only.
 #
+# F12's screenshot said by its whole path, and a missing data file said on standard error.
 # With the source and build folders, also `make run` left with Escape: the game's own way out,
 # which make does not report as an error.
 #
@@ -88,6 +89,31 @@ read -r x y w h < <(geometry)
 end_run "sized run"
 # The file the game wrote and the player edited reads without a warning.
 ! grep '^pipewell:' "$work/err.txt" || fail "warnings about the settings"
+rm -rf "$work"
+
+# F12 saves the picture and says where, by its whole path.
+fresh
+start
+key F12
+for _ in $(seq 1 50); do grep -q '^pipewell: screenshot ' "$work/err.txt" && break; sleep 0.1; done
+shot=$(sed -n 's/^pipewell: screenshot //p' "$work/err.txt")
+end_run "screenshot run"
+case $shot in /*) ;; *) fail "F12 said '$shot', not a whole path" ;; esac
+[ "$shot" = "$XDG_DATA_HOME/pipewell/pipewell-0001.png" ] || fail "F12 saved $shot, not in the player's data folder"
+[ -s "$shot" ] || fail "F12 named $shot, which is not there"
+echo "window_run: F12 said $shot"
+rm -rf "$work"
+
+# A data file missing: its message on standard error, the farewell banner alone on standard output.
+fresh
+mkdir -p "$work/empty"
+(cd "$work" && PIPEWELL_DATA_DIR="$work/empty" timeout 30 "$prog" >"$work/out.txt" 2>"$work/err.txt")
+status=$?
+[ "$status" = 1 ] || fail "missing data: status $status, not 1"
+grep -q '^There is not [a-z0-9_]*\.[a-z]* \. \. \.$' "$work/err.txt" || fail "missing data: no message on standard error"
+grep -q 'There is not' "$work/out.txt" && fail "missing data: the message is on standard output"
+check_banner "missing data"
+echo "window_run: missing data said on standard error: $(grep 'There is not' "$work/err.txt")"
 rm -rf "$work"
 
 if [ -n "$src_dir" ] && [ -n "$build_dir" ]; then
