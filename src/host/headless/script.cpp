@@ -1,10 +1,11 @@
 #include "host/headless/script.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
+
+#include "host/number.hpp"
 
 namespace host {
 namespace {
@@ -31,11 +32,7 @@ std::string_view trim(std::string_view s) {
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::optional<std::int64_t> parse_tick(std::string_view word) {
-    if (word.empty() || word.front() < '0' || word.front() > '9') return std::nullopt;
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size() || v > kMaxScriptTick) return std::nullopt;
-    return v;
+    return parse_whole<std::int64_t>(word, 0, kMaxScriptTick);
 }
 
 class LineParser {
