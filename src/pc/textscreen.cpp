@@ -43,32 +43,29 @@ void print(const char* bytes, std::size_t n) {
 
 namespace {
 
-// vsnprintf into a buffer of the right size; false when the format cannot be written.
-bool format(std::vector<char>& buf, const char* fmt, std::va_list args) {
+// Formats and hands the bytes to out; the count written, or -1 when the format cannot be written.
+int print_formatted(void (*out)(const char*, std::size_t), const char* fmt, std::va_list args) {
+    if (fmt == nullptr) return -1;
     std::va_list again;
     va_copy(again, args);
     const int n = std::vsnprintf(nullptr, 0, fmt, args);
     if (n >= 0) {
-        buf.assign(static_cast<std::size_t>(n) + 1, '\0');
+        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
         std::vsnprintf(buf.data(), buf.size(), fmt, again);
-        buf.pop_back();
+        out(buf.data(), static_cast<std::size_t>(n));
     }
     va_end(again);
-    return n >= 0;
+    return n;
 }
 
 }  // namespace
 
 int printf(const char* fmt, ...) {
-    if (fmt == nullptr) return -1;
-    std::vector<char> buf;
     std::va_list args;
     va_start(args, fmt);
-    const bool ok = format(buf, fmt, args);
+    const int n = print_formatted(&print, fmt, args);
     va_end(args);
-    if (!ok) return -1;
-    print(buf.data(), buf.size());
-    return static_cast<int>(buf.size());
+    return n;
 }
 
 void error_print(const char* bytes, std::size_t n) {
@@ -79,15 +76,11 @@ void error_print(const char* bytes, std::size_t n) {
 }
 
 int error_printf(const char* fmt, ...) {
-    if (fmt == nullptr) return -1;
-    std::vector<char> buf;
     std::va_list args;
     va_start(args, fmt);
-    const bool ok = format(buf, fmt, args);
+    const int n = print_formatted(&error_print, fmt, args);
     va_end(args);
-    if (!ok) return -1;
-    error_print(buf.data(), buf.size());
-    return static_cast<int>(buf.size());
+    return n;
 }
 
 const std::string& text_screen() { return detail::st().text; }
