@@ -222,7 +222,8 @@ TEST(ReplayProgram, ABadRecordingIsRefusedBeforeAnythingRuns) {
         EXPECT_FALSE(hosttest::fs::exists(dir.path() / "early.png"));
     }
     std::string other = rec;
-    other.replace(other.find(" pipewell ") + 10, other.find('\n', other.find(" pipewell ")) - other.find(" pipewell ") - 10, "0.1");
+    const std::size_t made_by = other.find("\nrecording 1 pipewell ") + 22;
+    other.replace(made_by, other.find('\n', made_by) - made_by, "0.1");
     // Another version, with a check that fits: it plays, with a warning.
     const std::string body = other.substr(0, other.find("\nend ") + 1);
     const std::string status = rec.substr(rec.find("\nend ") + 1);

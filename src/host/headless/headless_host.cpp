@@ -48,20 +48,9 @@ void HeadlessHost::shot(const std::string& file, pc::Machine& m) {
     if (recorder_ != nullptr) recorder_->shot(m.now_us(), file);
 }
 
-RunResult run_headless(HeadlessHost& host, int (*program)(), std::int64_t start_time) {
-    pc::BootOptions boot;
-    boot.start_time = start_time;
-    boot.log = host.recorder();
-    pc::boot(&host, host.clock(), boot);
-    RunResult r;
-    try {
-        r.status = program();
-    } catch (const pc::ExitProgram& e) {
-        r.status = e.status;
-    }
+RunResult run_headless(HeadlessHost& host, const Program& program, std::int64_t start_time) {
+    RunResult r = run_program(host, host.clock(), program, start_time, host.recorder());
     if (host.hit_tick_limit()) r.status = kTickLimitStatus;
-    r.text = pc::text_screen();
-    r.end_us = pc::machine().now_us();
     if (host.recorder() != nullptr) host.recorder()->finish(r.end_us, r.status);
     return r;
 }

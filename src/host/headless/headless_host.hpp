@@ -8,6 +8,7 @@
 
 #include "host/headless/script.hpp"
 #include "host/recorder.hpp"
+#include "host/run_program.hpp"
 #include "pc/pc.hpp"
 
 namespace host {
@@ -42,13 +43,8 @@ private:
 };
 
 // A whole headless run of program on a machine booted afresh with this host and its clock; the
-// machine keeps pointing at both until it is booted again. A recording the host keeps is finished
-// with the run's end.
-struct RunResult {
-    int status = 0;         // the program's exit status, kTickLimitStatus when the limit stopped it
-    std::string text;       // the text screen, code page 437 bytes
-    std::uint64_t end_us = 0;  // the emulated moment the run ended, microseconds since boot
-};
-RunResult run_headless(HeadlessHost& host, int (*program)(), std::int64_t start_time);
+// machine keeps pointing at both until it is booted again. status is kTickLimitStatus when the
+// limit stopped it. A recording the host keeps is finished with the run's end.
+RunResult run_headless(HeadlessHost& host, const Program& program, std::int64_t start_time);
 
 }  // namespace host

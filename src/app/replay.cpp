@@ -1,4 +1,4 @@
-#include "host/headless/replay.hpp"
+#include "app/replay.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -15,7 +15,7 @@
 #include "host/headless/script.hpp"
 #include "pc/pc.hpp"
 
-namespace host {
+namespace app {
 namespace {
 
 constexpr const char* kUsage =
@@ -45,7 +45,7 @@ bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("
 struct Options {
     std::string dir;
     std::optional<std::int64_t> time;  // the script's own start time when not given
-    std::int64_t max_ticks = kDefaultMaxTicks;
+    std::int64_t max_ticks = host::kDefaultMaxTicks;
     std::string script;
     std::string record;  // where to keep a recording of the run, if anywhere
 };
@@ -102,7 +102,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
 
 }  // namespace
 
-int replay_main(int argc, char** argv, int (*program)(), const char* version) {
+int replay_main(int argc, char** argv, const host::Program& program, const char* version) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -116,7 +116,7 @@ int replay_main(int argc, char** argv, int (*program)(), const char* version) {
         std::fprintf(stderr, "pipewell-replay: cannot read %s: %s\n", o.script.c_str(), std::strerror(errno));
         return kUsageStatus;
     }
-    Script script = parse_script(in, o.script, version != nullptr ? version : "");
+    host::Script script = host::parse_script(in, o.script, version != nullptr ? version : "");
     if (in.bad()) {
         std::fprintf(stderr, "pipewell-replay: cannot read %s\n", o.script.c_str());
         return kUsageStatus;
@@ -151,16 +151,16 @@ int replay_main(int argc, char** argv, int (*program)(), const char* version) {
         }
     }
 
-    HeadlessHost host(std::move(script.events), o.max_ticks);
+    host::HeadlessHost host(std::move(script.events), o.max_ticks);
     bool record_failed = false;
-    std::optional<Recorder> recorder;
+    std::optional<host::Recorder> recorder;
     if (record != nullptr) {
         recorder.emplace(start_time, version != nullptr ? version : "", [record, &record_failed](std::string_view line) {
             if (std::fwrite(line.data(), 1, line.size(), record) != line.size() || std::fflush(record) != 0) record_failed = true;
         });
         host.record_to(&*recorder);
     }
-    const RunResult r = run_headless(host, program, start_time);
+    const host::RunResult r = host::run_headless(host, program, start_time);
     if (record != nullptr && (std::fclose(record) != 0 || record_failed)) {
         std::fprintf(stderr, "pipewell-replay: cannot write %s\n", o.record.c_str());
         return kUsageStatus;
@@ -182,4 +182,4 @@ int replay_main(int argc, char** argv, int (*program)(), const char* version) {
     return r.status;
 }
 
-}  // namespace host
+}  // namespace app

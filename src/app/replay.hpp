@@ -9,11 +9,12 @@
 // a DIR that cannot be entered or a capture that could not be written.
 #pragma once
 
-namespace host {
+#include "app/command_line.hpp"
+#include "host/run_program.hpp"
 
-inline constexpr int kUsageStatus = 2;
+namespace app {
 
 // version: this program's own, for the warning over a recording made by another.
-int replay_main(int argc, char** argv, int (*program)(), const char* version = nullptr);
+int replay_main(int argc, char** argv, const host::Program& program, const char* version = nullptr);
 
-}  // namespace host
+}  // namespace app
