@@ -165,6 +165,12 @@ TEST(Script, MomentsInMicrosecondsAndRawBytes) {
     EXPECT_EQ(raw.raw[1].byte, 0x4B);
     EXPECT_EQ(raw.raw[2].byte, 0x1E);
     EXPECT_EQ(raw.raw[2].ch, 'a');
+    const host::Script typed = parse("at 100us type A\n");
+    ASSERT_EQ(typed.events.size(), 4u);  // Shift and A down, A and Shift up a tick later
+    for (const ScriptEvent& e : typed.events) {
+        EXPECT_TRUE(e.at_us);
+        EXPECT_EQ(e.us, e.kind == Kind::make ? 100u : 100u + 54926u);
+    }
     for (const char* bad : {"at 5us bytes", "at 5us bytes 123", "at 5us bytes zz", "at 5us bytes 1e:", "at 5xus tap a", "at us tap a"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(parse(std::string(bad) + "\n").errors.size(), 1u);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "host/number.hpp"
+
 namespace host {
 namespace {
 
@@ -31,11 +33,7 @@ std::string_view trim(std::string_view s) {
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::optional<std::int64_t> parse_tick(std::string_view word) {
-    if (word.empty() || word.front() < '0' || word.front() > '9') return std::nullopt;
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size() || v > kMaxScriptTick) return std::nullopt;
-    return v;
+    return parse_whole<std::int64_t>(word, 0, kMaxScriptTick);
 }
 
 // Emulated microseconds, as far as a tick count can reach (so that every moment is one the
@@ -44,12 +42,7 @@ inline constexpr std::uint64_t kMaxScriptUs = 39'000'000'000'000'000ull;
 
 std::optional<std::uint64_t> parse_us(std::string_view word) {
     if (word.size() < 3 || word.substr(word.size() - 2) != "us") return std::nullopt;
-    word.remove_suffix(2);
-    if (word.front() < '0' || word.front() > '9') return std::nullopt;
-    std::uint64_t v = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size() || v > kMaxScriptUs) return std::nullopt;
-    return v;
+    return parse_whole<std::uint64_t>(word.substr(0, word.size() - 2), 0, kMaxScriptUs);
 }
 
 std::optional<std::uint8_t> parse_hex_byte(std::string_view s) {
@@ -58,14 +51,6 @@ std::optional<std::uint8_t> parse_hex_byte(std::string_view s) {
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return static_cast<std::uint8_t>(v);
-}
-
-std::optional<std::int64_t> parse_whole(std::string_view word) {
-    if (word.empty() || word.front() < '0' || word.front() > '9') return std::nullopt;
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
-    return v;
 }
 
 class LineParser {
@@ -114,13 +99,14 @@ private:
         ScriptEvent& e = out_.emplace_back();
         e.kind = kind;
         e.line = line_;
-        if (at_us_) {
-            e.at_us = true;
-            e.us = us_ + static_cast<std::uint64_t>(tick - tick_) * pc::tick_start_us(1);
-        } else {
-            e.tick = tick;
-        }
+        e.tick = tick;
+        if (at_us_) at_moment(e, tick);
         return e;
+    }
+    void at_moment(ScriptEvent& e, std::int64_t tick) const {
+        e.at_us = true;
+        e.us = us_ + static_cast<std::uint64_t>(tick - tick_) * pc::tick_start_us(1);
+        e.tick = 0;
     }
     void make(std::int64_t tick, ScanCode key, std::uint8_t ch) {
         ScriptEvent& e = add(tick, ScriptEvent::Kind::make);
@@ -157,16 +143,14 @@ private:
             }
         }
         if (!at_us_ && tick_ + 2 * static_cast<std::int64_t>(rest.size()) - 1 > kMaxScriptTick) return "text too long: its last release falls past the last tick";
-        const ScanCode shift = *set1_from_usb(usb::kLeftShift);
         std::int64_t t = tick_;
+        const std::size_t first = out_.size();
         for (char c : rest) {
-            const TypedKey k = *us_key_for_char(c);
-            if (k.shift) make(t, shift, 0);
-            make(t, k.key, static_cast<std::uint8_t>(c));
-            release(t + 1, k.key);
-            if (k.shift) release(t + 1, shift);
+            add_typed_char(c, t, out_, line_);
             t += 2;
         }
+        if (at_us_)
+            for (std::size_t i = first; i < out_.size(); ++i) at_moment(out_[i], out_[i].tick);
         return {};
     }
 
@@ -216,7 +200,7 @@ public:
             return true;
         }
         if (word == "time") {
-            const auto t = parse_whole(trim(rest));
+            const auto t = parse_whole<std::int64_t>(trim(rest));
             if (!t) return error(line, "bad start time " + quoted(trim(rest)) + ": expected a whole number of seconds from 0 up");
             if (s_.start_time) return error(line, "a second start time");
             s_.start_time = *t;
@@ -245,7 +229,7 @@ private:
 
     void recording(std::string_view rest, int line) {
         const std::string_view format_word = next_word(rest);
-        const auto format = parse_whole(format_word);
+        const auto format = parse_whole<std::int64_t>(format_word);
         const std::string_view program = next_word(rest);
         const std::string_view made_by = next_word(rest);
         if (!format || program != "pipewell" || made_by.empty() || !trim(rest).empty()) {
@@ -275,7 +259,7 @@ private:
         const auto at = parse_us(next_word(rest));
         std::optional<std::int64_t> status;
         std::optional<std::uint32_t> check;
-        if (next_word(rest) == "status") status = parse_whole(next_word(rest));
+        if (next_word(rest) == "status") status = parse_whole<std::int64_t>(next_word(rest));
         std::string_view check_word;
         if (next_word(rest) == "check") {
             check_word = next_word(rest);
@@ -307,6 +291,25 @@ private:
 };
 
 }  // namespace
+
+bool add_typed_char(char c, std::int64_t tick, std::vector<ScriptEvent>& out, int line) {
+    const auto k = us_key_for_char(c);
+    const auto shift = set1_from_usb(usb::kLeftShift);
+    if (!k || !shift) return false;
+    const auto event = [&](std::int64_t t, ScriptEvent::Kind kind, ScanCode key, std::uint8_t ch) {
+        ScriptEvent& e = out.emplace_back();
+        e.tick = t;
+        e.kind = kind;
+        e.key = key;
+        e.ch = ch;
+        e.line = line;
+    };
+    if (k->shift) event(tick, ScriptEvent::Kind::make, *shift, 0);
+    event(tick, ScriptEvent::Kind::make, k->key, static_cast<std::uint8_t>(c));
+    event(tick + 1, ScriptEvent::Kind::release, k->key, 0);
+    if (k->shift) event(tick + 1, ScriptEvent::Kind::release, *shift, 0);
+    return true;
+}
 
 Script parse_script(std::istream& in, const std::string& name, const std::string& version) {
     Script script;
