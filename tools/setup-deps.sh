@@ -36,8 +36,7 @@ case "$what" in
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev" ;;
   run) ;;
 esac
-# The settings file's reader; for the tests, a second X window (xmessage) that takes the focus.
-pkgs="$pkgs libinih-dev"
+# For the tests, a second X window (xmessage) that takes the focus.
 if [ "$what" = test ]; then pkgs="$pkgs x11-utils"; fi
 missing=""
 for p in $pkgs; do
