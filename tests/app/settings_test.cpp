@@ -2,7 +2,9 @@
 // the game, the write is whole or nothing; and which of a run's changes are kept.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -395,6 +397,50 @@ TEST_F(SettingsFile, StaleTemporariesAreClearedOnTheNextSave) {
     want.push_back("pipewell.ini.lock");
     std::sort(want.begin(), want.end());
     EXPECT_EQ(names(), want);
+}
+
+// A game killed at any moment of its saves leaves the file as it was before or after a save,
+// never half of one; the temporaries the kills leave go at the next save once they are stale.
+TEST_F(SettingsFile, KillsWhileWritingLeaveTheOldFileOrTheNewAndNoTemporariesAfter) {
+    write("# mine\n[window]\nx = 0\n");
+    const std::string one = "# mine\n[window]\nx = 1\n", two = "# mine\n[window]\nx = 2\n";
+    std::uint32_t seed = 7;
+    for (int kill = 0; kill < 40; ++kill) {
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(done[0]);
+            app::SettingsFile file(path);
+            Settings s = file.settings();
+            for (int n = 0;; ++n) {
+                s.x = 1 + n % 2;
+                std::string why;
+                if (!file.save(s, why)) ::_exit(3);
+                if (::write(done[1], "s", 1) != 1) ::_exit(4);
+            }
+        }
+        ::close(done[1]);
+        // Killed after a few whole saves, somewhere inside the next one.
+        seed = seed * 1103515245u + 12345u;
+        const int saves = 1 + static_cast<int>((seed >> 16) % 4);
+        char c;
+        for (int n = 0; n < saves; ++n) ASSERT_EQ(::read(done[0], &c, 1), 1);
+        ::kill(pid, SIGKILL);
+        int rc = 0;
+        ::waitpid(pid, &rc, 0);
+        ::close(done[0]);
+        const std::string now = read();
+        ASSERT_TRUE(now == one || now == two) << "kill " << kill << ": '" << now << "'";
+    }
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const struct timespec t[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+        ::utimensat(AT_FDCWD, e.path().c_str(), t, 0);
+    }
+    ASSERT_TRUE(run([](Settings& s) { s.x = 9; }));
+    EXPECT_EQ(read(), "# mine\n[window]\nx = 9\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"pipewell.ini", "pipewell.ini.lock"}));
 }
 
 TEST(SettingsPlace, FollowsTheConfigFolderOfThePlayer) {
