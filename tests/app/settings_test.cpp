@@ -51,9 +51,9 @@ Settings everything_changed() {
     s.tap_assist = true;
     s.keys = {{usage("a"), key("left")}, {usage("d"), key("right")}, {usage("w"), key("up")},
               {usage("s"), key("down")}, {usage("space"), key("down")}, {usage("q"), key("esc")}};
-    s.pad.bindings = {{{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_X}, key("left")},
-                      {{host::PadSource::Kind::AxisPlus, SDL_CONTROLLER_AXIS_RIGHTX}, key("right")},
-                      {{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_Y}, key("enter")}};
+    s.pad.bindings = {{{host::PadSource::Kind::Button, host::pad::kX}, key("left")},
+                      {{host::PadSource::Kind::AxisPlus, host::pad::kRightX}, key("right")},
+                      {{host::PadSource::Kind::Button, host::pad::kY}, key("enter")}};
     s.pad.dead_zone = 12000;
     return s;
 }
@@ -106,7 +106,7 @@ TEST(Settings, ADamagedFileGivesTheDefaultsOfWhatItSpoilsWithOneWarningEach) {
         {"[gamepad]\ndead_zone = 0\nup = a, rocket\n",  // the other game keys keep their buttons
          {"2: dead_zone is a whole number from 1 to 32000, not '0'",
           "3: no gamepad button or axis 'rocket' (a, b, x, y, back, start, dpleft, leftx-, ...)"},
-         [] { Settings s; std::erase(s.pad.bindings, host::PadBinding{{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_DPAD_UP}, key("up")}); return s; }()},
+         [] { Settings s; std::erase(s.pad.bindings, host::PadBinding{{host::PadSource::Kind::Button, host::pad::kDpadUp}, key("up")}); return s; }()},
         {"[window\nfullscreen = on\n",  // a broken section heading leaves what follows in no section
          {"1: not a setting (NAME = VALUE) nor a [section]; skipped", "2: no setting 'fullscreen' outside a section"}, d},
         {"[window]\njust words\naspect = off\n", {"2: not a setting (NAME = VALUE) nor a [section]; skipped"},
@@ -219,7 +219,7 @@ TEST_F(SettingsFile, AChangeRewritesOnlyItsValueAndKeepsEveryOtherByte) {
         {"a refused value stays as written; the new one holds after it", kHandWritten, [](Settings& s) { s.pad.dead_zone = 9000; },
          [] { std::string t = kHandWritten; t.insert(t.find("up = a\r\n") + 8, "dead_zone = 9000\r\n"); return t; }()},
         {"a key bound where the file names none: the section's other keys untouched", "[gamepad]\nup = a\n",
-         [](Settings& s) { s.pad.bindings.push_back({{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_X}, key("left")}); },
+         [](Settings& s) { s.pad.bindings.push_back({{host::PadSource::Kind::Button, host::pad::kX}, key("left")}); },
          "[gamepad]\nup = a\nleft = dpleft, leftx-, x\n"},
         {"the line of the value that holds, not the one refused after it", "[window]\nx = 4\nx = far\ny = 0\n",
          [](Settings& s) { s.x = 7; }, "[window]\nx = 7\nx = far\ny = 0\n"},
@@ -258,7 +258,7 @@ TEST_F(SettingsFile, APartialGamepadSectionChangesOnlyWhatItNames) {
     app::SettingsFile file(path);
     Settings want;
     std::erase_if(want.pad.bindings, [](const host::PadBinding& b) { return b.target == key("left"); });
-    want.pad.bindings.insert(want.pad.bindings.begin(), {{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_X}, key("left")});
+    want.pad.bindings.insert(want.pad.bindings.begin(), {{host::PadSource::Kind::Button, host::pad::kX}, key("left")});
     EXPECT_EQ(file.settings(), want);
     // Start, Back, A and B still send what they always did.
     for (const char* b : {"start", "back", "a", "b"})
