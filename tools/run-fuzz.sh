@@ -33,6 +33,13 @@ mkdir -p "$work/seeds/fuzz_score"
 score_file >"$work/seeds/fuzz_score/default.dat"
 score_file | head -c 100 >"$work/seeds/fuzz_score/short.dat"
 { printf 'SCORE'; score_file | tail -c +6; } >"$work/seeds/fuzz_score/foreign.dat"
+# The settings file as the game writes it and as a player might; words of a command line; a script.
+mkdir -p "$work/seeds/fuzz_settings" "$work/seeds/fuzz_command_line" "$work/seeds/fuzz_script"
+printf '# mine\r\n[window]\r\nfullscreen = on ; F11\r\nx=10\r\ny = -4\r\nwidth = 800\r\nheight = 600\r\nscale = nearest\r\n[input]\ntap_assist = on\n[keys]\nleft = a, b\nright = d\n[gamepad]\nup = x, lefty-\ndead_zone = 99999\n[colours]\nsky = blue\njunk\n' >"$work/seeds/fuzz_settings/player.ini"
+printf '[window\nfullscreen = on\n[gamepad]\nleft =\n' >"$work/seeds/fuzz_settings/damaged.ini"
+printf -- '--fullscreen\0--size\0640x480\0--scale\0nearest\0--no-aspect\0--data-dir\0/tmp' >"$work/seeds/fuzz_command_line/options"
+printf -- '--size=1x99999\0--window\0--help' >"$work/seeds/fuzz_command_line/odd"
+printf 'at 100 tap enter\nat 240 press left\nat 246 release left\nat 250 type abc\nat 300 shot a.png\n# note\nat 400 quit\n' >"$work/seeds/fuzz_script/game.txt"
 # The game's data files, as the asset tool draws them, make realistic seeds too. They go in
 # under names of their own, so that none takes the place of a seed made in code.
 data_seed() { cp "$1" "$work/seeds/$2/data-$(basename "$1")"; }

@@ -6,7 +6,8 @@
 namespace app {
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+// A carriage return left inside a line (old Mac ends, a last line without its newline) is a blank.
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool comment_start(char c) { return c == '#' || c == ';'; }
 
 std::size_t skip_blanks(std::string_view s, std::size_t at) {

@@ -35,9 +35,9 @@ constexpr std::size_t kWarningsShown = 20;
 constexpr std::chrono::milliseconds kLockWait{2000};
 
 std::string trim(std::string_view s) {
-    const auto a = s.find_first_not_of(" \t");
+    const auto a = s.find_first_not_of(" \t\r");
     if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(" \t");
+    const auto b = s.find_last_not_of(" \t\r");
     return std::string(s.substr(a, b - a + 1));
 }
 
