@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 
 #include "app/command_line.hpp"
 #include "app/ini_document.hpp"
+#include "host/number.hpp"
 #include "pc/disk.hpp"
 
 namespace app {
@@ -61,13 +61,7 @@ std::optional<bool> on_off(const std::string& v) {
 }
 
 std::optional<int> integer(const std::string& v, int lo, int hi) {
-    int n = 0;
-    const char* b = v.data();
-    const char* e = v.data() + v.size();
-    if (b != e && *b == '+') ++b;
-    const auto [end, ec] = std::from_chars(b, e, n);
-    if (b == e || ec != std::errc() || end != e || n < lo || n > hi) return std::nullopt;
-    return n;
+    return host::parse_whole<int>(v, lo, hi, host::Sign::allowed);
 }
 
 const char* on_off_name(bool b) { return b ? "on" : "off"; }

@@ -1,14 +1,12 @@
 // Files in binary mode, relative to the current directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
-#if defined(__unix__) || defined(__APPLE__)
-#define PW_POSIX_FILES 1
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "pc/disk.hpp"
 #include "pc/paths.hpp"
@@ -29,7 +27,6 @@ void set_why(std::string* why, std::string text) {
     if (why != nullptr) *why = std::move(text);
 }
 
-#if PW_POSIX_FILES
 
 // A descriptor that is closed when it goes.
 class Fd {
@@ -69,7 +66,6 @@ std::string companion_path(const std::string& own, const std::string& contents, 
     return contents == own ? mapped : folder_of(contents) + leaf_of(mapped);
 }
 
-#endif
 
 }  // namespace
 
@@ -82,7 +78,6 @@ File File::open_read(const char* name) {
         f.why_ = std::string(name != nullptr ? name : "") + ": not a name the game may open";
         return f;
     }
-#if PW_POSIX_FILES
     // Opened without waiting, so that a pipe or a device in the file's place cannot hold the game
     // up; only a plain file is read.
     Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -109,13 +104,6 @@ File File::open_read(const char* name) {
         f.failure_ = OpenFailure::unreadable;
         f.why_ = reason(*path, errno);
     }
-#else
-    f.fp_ = std::fopen(path->c_str(), "rb");
-    if (f.fp_ == nullptr) {
-        f.failure_ = errno == ENOENT ? OpenFailure::missing : OpenFailure::unreadable;
-        f.why_ = reason(*path, errno);
-    }
-#endif
     return f;
 }
 
@@ -161,10 +149,8 @@ bool File::flush() {
     detail::deliver();
     if (fp_ == nullptr) return false;
     if (std::fflush(fp_) != 0) write_failed_ = true;
-#if PW_POSIX_FILES
     // fsync fails with EINVAL on pipes and such: only a failure to reach a real disk counts.
     if (!write_failed_ && ::fsync(::fileno(fp_)) != 0 && errno != EINVAL && errno != EROFS) write_failed_ = true;
-#endif
     return !write_failed_;
 }
 
@@ -256,7 +242,6 @@ bool move_aside(const char* name, const char* aside, int keep, std::string* why)
         set_why(why, std::string(name != nullptr ? name : "") + ": not a name the game may move");
         return false;
     }
-#if PW_POSIX_FILES
     const std::string from = disk::contents_path(*own);
     const std::string base = companion_path(*own, from, *mapped_aside);
     const auto slot = [&base](int i) { return i == 0 ? base : base + "." + std::to_string(i); };
@@ -281,13 +266,6 @@ bool move_aside(const char* name, const char* aside, int keep, std::string* why)
         return false;
     }
     return true;
-#else
-    if (std::rename(own->c_str(), mapped_aside->c_str()) != 0) {
-        set_why(why, reason(*own, errno));
-        return false;
-    }
-    return true;
-#endif
 }
 
 }  // namespace pc
