@@ -2,6 +2,7 @@
 // very same settings with no warning, whether as a new file or edited into the player's; a
 // change edited in reads back as that change; no change leaves every byte as it was.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) __builtin_trap();
+void check_at(bool ok, int line) {
+    if (ok) return;
+    std::fprintf(stderr, "fuzz_settings: the check on line %d does not hold\n", line);
+    __builtin_trap();
 }
 
 // A set of choices that differs from the defaults in every setting.
@@ -31,6 +34,8 @@ app::Settings changed() {
     s.pad.dead_zone = 1234;
     return s;
 }
+
+#define check(ok) check_at((ok), __LINE__)
 
 }  // namespace
 

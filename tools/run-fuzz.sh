@@ -5,6 +5,7 @@
 #   FUZZ_RUNS=N      a deep run instead: N inputs per target, however long it takes
 #   FUZZ_MAX_LEN=N   the longest input tried (default 70000: past the largest body a picture may
 #                    have, 65,535 bytes, with its header and palette block)
+#   FUZZ_TEXT_LEN=N  the same for the settings, the script and the command line (default 2048)
 set -u
 build=${1:?usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]}
 secs=${2:-20}
@@ -71,7 +72,11 @@ for t in $targets; do
   # start empty.
   for f in "$findings"/*; do [ -f "$f" ] && cp "$f" "$corpus/regress-$(basename "$f")"; done
   rm -rf "$findings" && mkdir -p "$findings"
-  ( cd "$work" && "$t" "${limit[@]}" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # A settings file, a script or a command line is a few hundred bytes: longer inputs only
+  # slow the search down.
+  len=$max_len
+  case $name in fuzz_settings|fuzz_script|fuzz_command_line) len=${FUZZ_TEXT_LEN:-2048} ;; esac
+  ( cd "$work" && "$t" "${limit[@]}" -max_len="$len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" >"$work/$name.log" 2>&1 ) &
   pids+=($!)
 done

@@ -66,23 +66,30 @@ std::optional<int> integer(const std::string& v, int lo, int hi) {
 
 const char* on_off_name(bool b) { return b ? "on" : "off"; }
 
+// The file names keys by the names the replay scripts use.
 std::string key_name(int usage) {
-    // The file names keys by the names the replay scripts use.
-    for (const char* n : {"left", "right", "up", "down", "enter", "esc", "backspace", "tab", "space"})
-        if (host::key_from_name(n)->usage == usage) return n;
-    for (char c = 'a'; c <= 'z'; ++c)
-        if (host::key_from_name(std::string(1, c))->usage == usage) return std::string(1, c);
-    for (char c = '0'; c <= '9'; ++c)
-        if (host::key_from_name(std::string(1, c))->usage == usage) return std::string(1, c);
-    for (int f = 1; f <= 12; ++f)
-        if (host::key_from_name("f" + std::to_string(f))->usage == usage) return "f" + std::to_string(f);
-    return {};
+    static const std::map<int, std::string> names = [] {
+        std::map<int, std::string> m;
+        const auto add = [&m](const std::string& n) { m.emplace(host::key_from_name(n)->usage, n); };
+        for (const char* n : {"left", "right", "up", "down", "enter", "esc", "backspace", "tab", "space"}) add(n);
+        for (char c = 'a'; c <= 'z'; ++c) add(std::string(1, c));
+        for (char c = '0'; c <= '9'; ++c) add(std::string(1, c));
+        for (int f = 1; f <= 12; ++f) add("f" + std::to_string(f));
+        return m;
+    }();
+    const auto it = names.find(usage);
+    return it != names.end() ? it->second : std::string();
 }
 
 int target_rank(host::ScanCode target) {
-    for (int i = 0; i < static_cast<int>(std::size(kTargets)); ++i)
-        if (host::key_from_name(kTargets[i])->key == target) return i;
-    return static_cast<int>(std::size(kTargets));
+    static const std::vector<host::ScanCode> codes = [] {
+        std::vector<host::ScanCode> v;
+        for (const char* t : kTargets) v.push_back(host::key_from_name(t)->key);
+        return v;
+    }();
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == target) return static_cast<int>(i);
+    return static_cast<int>(codes.size());
 }
 
 std::string keys_of(const Settings& s, host::ScanCode target) {
@@ -256,6 +263,8 @@ Reading read_document(const IniDocument& doc, std::vector<std::string>& warnings
             if (r.ok) r.source[item_id(l.section, l.key)] = i;
         }
     }
+    // A size needs both sides: one alone leaves the first window's size to the desktop.
+    if (r.s.window.w == 0 || r.s.window.h == 0) r.s.window = {};
     // Bindings in the order of the game keys, each game key's in the order the file gives them,
     // so that what is written reads back as the very same settings.
     const auto by_target = [](const auto& a, const auto& b) { return target_rank(a.target) < target_rank(b.target); };
@@ -314,20 +323,37 @@ Settings parse_settings(std::string_view text, std::vector<std::string>& warning
 std::string edit_settings(std::string_view text, const Settings& before, const Settings& after) {
     IniDocument doc = IniDocument::parse(text);
     std::vector<std::string> warnings;
-    Reading r = read_document(doc, warnings);
-    const Settings absent;  // what a file without the line gives
+    // What each setting is to read as afterwards: what changed from `before` to `after` as
+    // `after` has it, everything else as the text says now (another game may have saved since).
+    const Reading start = read_document(doc, warnings);
+    std::vector<std::optional<std::string>> want;
     for (const Item& item : items()) {
         const auto was = item.value(before), now = item.value(after);
-        if (!now || was == now) continue;
-        const auto at = r.source.find(item_id(item.section, item.key));
-        if (at != r.source.end()) {
-            if (doc.lines()[at->second].value() != *now) doc.set_value(at->second, *now);
-        } else if (item.value(absent) != now) {
-            // A line the game refused stays as the player wrote it; the new one after it holds.
-            (void)doc.append(item.section, item.key, *now);
-            // Later items of the same section go after this one: their places are read again.
-            r = read_document(doc, warnings);
+        want.push_back(now && was != now ? now : item.value(start.s));
+    }
+    // A key a line names leaves the game key an earlier line gave it: one change can thus move
+    // another setting's meaning. Each round puts right what does not yet read as wanted, on the
+    // line that gives it, or on a new line under its section; a line the game refused stays as
+    // the player wrote it, and the new one after it holds.
+    for (int round = 0; round < 8; ++round) {
+        warnings.clear();
+        Reading r = read_document(doc, warnings);
+        bool settled = true;
+        for (std::size_t k = 0; k < items().size(); ++k) {
+            const Item& item = items()[k];
+            if (!want[k] || item.value(r.s) == want[k]) continue;
+            settled = false;
+            const std::string id = item_id(item.section, item.key);
+            if (const auto at = r.source.find(id); at != r.source.end()) {
+                doc.set_value(at->second, *want[k]);
+                continue;
+            }
+            const std::size_t put = doc.append(item.section, item.key, *want[k]);
+            for (auto& [other, line] : r.source)
+                if (line >= put) ++line;
+            r.source[id] = put;
         }
+        if (settled) break;
     }
     return doc.text();
 }
