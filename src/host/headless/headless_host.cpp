@@ -29,7 +29,7 @@ std::string capture_refused(const std::string& path) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::int64_t max_ticks)
-    : events_(std::move(events)), max_ticks_(max_ticks) {}
+    : player_(std::move(events)), max_ticks_(max_ticks) {}
 
 void HeadlessHost::on_idle_poll(pc::Machine& m) {
     const std::int64_t now = m.ticks();
@@ -37,44 +37,28 @@ void HeadlessHost::on_idle_poll(pc::Machine& m) {
         hit_limit_ = true;
         throw pc::ExitProgram{kTickLimitStatus};
     }
-    while (next_ < events_.size() && events_[next_].tick <= now) fire(events_[next_++], m);
+    player_.fire_due(m, [this, &m](const std::string& file) { shot(file, m); });
 }
 
-void HeadlessHost::fire(const ScriptEvent& e, pc::Machine& m) {
-    switch (e.kind) {
-    case ScriptEvent::Kind::make: {
-        const KeyBytes b = make_bytes(e.key);
-        for (std::uint8_t i = 0; i < b.n; ++i) m.push_key_byte(b.bytes[i], i + 1 == b.n ? e.ch : 0);
-        break;
+void HeadlessHost::shot(const std::string& file, pc::Machine& m) {
+    Frame frame;
+    frame.take(m.frame());
+    std::string why = capture_refused(file);
+    // Written beside and renamed into place: the name itself is replaced, never what it might
+    // have been made to point at meanwhile, and no half picture is ever left.
+    bool taken = false;
+    if (why.empty()) {
+        const std::vector<std::uint8_t> png = encode_indexed_png(frame.pixels.data(), pc::kScreenW, pc::kScreenH, frame.dac.data());
+        taken = pc::disk::replace_contents(file, png.data(), png.size(), &why);
     }
-    case ScriptEvent::Kind::release: {
-        const KeyBytes b = break_bytes(e.key);
-        for (std::uint8_t i = 0; i < b.n; ++i) m.push_key_byte(b.bytes[i]);
-        break;
-    }
-    case ScriptEvent::Kind::shot: {
-        Frame frame;
-        frame.take(m.frame());
-        std::string why = capture_refused(e.file);
-        // Written beside and renamed into place: the name itself is replaced, never what it
-        // might have been made to point at meanwhile, and no half picture is ever left.
-        if (why.empty()) {
-            const std::vector<std::uint8_t> png =
-                encode_indexed_png(frame.pixels.data(), pc::kScreenW, pc::kScreenH, frame.dac.data());
-            if (pc::disk::replace_contents(e.file, png.data(), png.size(), &why)) break;
-        }
-        failed_shots_.push_back(e.file + ": " + why);
-        break;
-    }
-    case ScriptEvent::Kind::quit:
-        m.request_quit();
-        break;
-    }
+    if (!taken) failed_shots_.push_back(file + ": " + why);
+    if (recorder_ != nullptr) recorder_->shot(m.now_us(), file);
 }
 
 RunResult run_headless(HeadlessHost& host, const Program& program, std::int64_t start_time) {
-    RunResult r = run_program(host, host.clock(), program, start_time);
+    RunResult r = run_program(host, host.clock(), program, start_time, host.recorder());
     if (host.hit_tick_limit()) r.status = kTickLimitStatus;
+    if (host.recorder() != nullptr) host.recorder()->finish(r.end_us, r.status);
     return r;
 }
 
