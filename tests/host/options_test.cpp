@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/frame.hpp"
 #include "host/options/menu.hpp"
 #include "host/options/picker.hpp"
+#include "host/options/typist.hpp"
 #include "host/options/view.hpp"
 #include "host/scaler.hpp"
 
@@ -370,6 +372,47 @@ TEST(LetterPicker, DrawnInsideThePictureAndTappedWhereDrawn) {
             EXPECT_GT(hits, 0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct Sent {
+    std::uint64_t at;
+    std::uint8_t byte, ch;
+    bool operator==(const Sent&) const = default;
+    friend std::ostream& operator<<(std::ostream& o, const Sent& x) {
+        return o << x.at << ":" << std::hex << int(x.byte) << "/" << int(x.ch) << std::dec;
+    }
+};
+
+// What a picked character sends, and when: each key down for two ticks, a tick between two keys,
+// never a press and its release at one poll, however late the polls come.
+TEST(Typist, TypesEachCharacterAsAKeyHeldAndLetGo) {
+    using host::options::Typist;
+    Typist t;
+    for (char c : std::string("Ab!\b\r\x01")) t.type(c);  // \x01 types nothing
+    std::vector<Sent> sent;
+    for (std::uint64_t now = 1000; t.busy() && now < 5000000; now += 1000)
+        t.pass(now, [&](std::uint8_t b, std::uint8_t ch) { sent.push_back({now, b, ch}); });
+    const std::uint64_t H = Typist::kHoldUs, G = Typist::kGapUs;
+    // 'A' is Shift and the A key, as a keyboard types it; 'b' the B key alone; '!' Shift and 1.
+    const std::vector<Sent> want = {
+        {1000, 0x2A, 0}, {1000, 0x1E, 'A'}, {1000 + H, 0x9E, 0}, {1000 + H, 0xAA, 0},
+        {1000 + H + G, 0x30, 'b'}, {1000 + 2 * H + G, 0xB0, 0},
+        {1000 + 2 * H + 2 * G, 0x2A, 0}, {1000 + 2 * H + 2 * G, 0x02, '!'}, {1000 + 3 * H + 2 * G, 0x82, 0}, {1000 + 3 * H + 2 * G, 0xAA, 0},
+        {1000 + 3 * H + 3 * G, 0x0E, 0x08}, {1000 + 4 * H + 3 * G, 0x8E, 0},
+        {1000 + 4 * H + 4 * G, 0x1C, 0x0D}, {1000 + 5 * H + 4 * G, 0x9C, 0},
+    };
+    EXPECT_EQ(sent, want);
+
+    // Picks that come long after the last: typed at once, held again for the whole time.
+    t.type('z');
+    sent.clear();
+    t.pass(9000000, [&](std::uint8_t b, std::uint8_t ch) { sent.push_back({9000000, b, ch}); });
+    t.pass(9000000 + H - 1, [&](std::uint8_t b, std::uint8_t ch) { sent.push_back({9000000 + H - 1, b, ch}); });
+    EXPECT_EQ(sent, (std::vector<Sent>{{9000000, 0x2C, 'z'}}));
 }
 
 }  // namespace
