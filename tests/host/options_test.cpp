@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/frame.hpp"
+#include "host/options/controller.hpp"
 #include "host/options/menu.hpp"
 #include "host/options/picker.hpp"
 #include "host/options/typist.hpp"
@@ -413,6 +414,85 @@ TEST(Typist, TypesEachCharacterAsAKeyHeldAndLetGo) {
     t.pass(9000000, [&](std::uint8_t b, std::uint8_t ch) { sent.push_back({9000000, b, ch}); });
     t.pass(9000000 + H - 1, [&](std::uint8_t b, std::uint8_t ch) { sent.push_back({9000000 + H - 1, b, ch}); });
     EXPECT_EQ(sent, (std::vector<Sent>{{9000000, 0x2C, 'z'}}));
+}
+
+}  // namespace
+
+namespace {
+
+using host::options::Controller;
+
+// Which presses are the host's and which the game's, in a row of what a player does.
+TEST(OptionsController, TakesItsOwnKeysAndButtonsAndLeavesTheGameTheRest) {
+    struct Case {
+        const char* what;
+        std::function<bool(Controller&)> act;
+        bool taken, menu, picker;
+    };
+    const auto keys = [](std::vector<int> us) {
+        return [us](Controller& c) {
+            bool taken = false;
+            for (int u : us) {
+                taken = c.key_down(u);
+                c.key_up(u);
+            }
+            return taken;
+        };
+    };
+    const auto pads = [](std::vector<std::string> ss, bool release = true) {
+        return [ss, release](Controller& c) {
+            bool taken = false;
+            for (const std::string& s : ss) {
+                taken = c.pad_down(s);
+                if (release) c.pad_up(s);
+            }
+            return taken;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a game key goes to the game", keys({kLeft}), false, false, false},
+        {"F1 opens the screen", keys({kF1}), true, true, false},
+        {"and then every key is the screen's", keys({kF1, kLeft}), true, true, false},
+        {"F1 again closes it", keys({kF1, kF1}), true, false, false},
+        {"Escape closes it and is not the game's", keys({kF1, kEsc}), true, false, false},
+        {"F1 held down opens once, its repeats change nothing",
+         [](Controller& c) { return c.key_down(kF1) && c.key_down(kF1) && c.key_down(kF1); }, true, true, false},
+        {"Guide opens the screen", pads({"guide"}), true, true, false},
+        {"Back alone is the game's Escape", pads({"back"}), false, false, false},
+        {"Back with Start held opens the screen", [](Controller& c) { return c.pad_down("start") | c.pad_down("back"); }, true, true, false},
+        {"Start after Back let go is the game's", pads({"back", "start"}), false, false, false},
+        {"Y opens the letters", pads({"y"}), true, false, true},
+        {"then the D-pad is the picker's", pads({"y", "dpleft"}), true, false, true},
+        {"Y again closes them", pads({"y", "y"}), true, false, false},
+        {"Guide over the letters opens the screen instead", pads({"y", "guide"}), true, true, false},
+        {"a tap outside the screen closes it",
+         [](Controller& c) { c.key_down(kF1); return c.tap(0, 0, 960, 720); }, true, false, false},
+        {"a tap with nothing open is the game's", [](Controller& c) { return c.tap(480, 360, 960, 720); }, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Controller c;
+        EXPECT_EQ(k.act(c), k.taken);
+        EXPECT_EQ(c.menu_open(), k.menu);
+        EXPECT_EQ(c.picker_open(), k.picker);
+    }
+}
+
+TEST(OptionsController, ThePickerTypesWhatItPicksAndALettersButtonOfTheirOwn) {
+    Values v;
+    v.letters = "rightshoulder";
+    Controller c(v);
+    EXPECT_FALSE(c.pad_down("y"));  // not the letters button now: the game's, unbound there
+    EXPECT_TRUE(c.pad_down("rightshoulder"));
+    EXPECT_TRUE(c.pad_down("a"));
+    EXPECT_TRUE(c.pad_down("dpright"));
+    EXPECT_TRUE(c.pad_down("a"));
+    std::string typed;
+    for (std::uint64_t t = 0; c.typist().busy(); t += 1000)
+        c.typist().pass(t, [&](std::uint8_t, std::uint8_t ch) {
+            if (ch != 0) typed += static_cast<char>(ch);
+        });
+    EXPECT_EQ(typed, "AB");
 }
 
 }  // namespace
