@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/geometry.hpp"
 #include "host/keymap.hpp"
-#include "host/sdl/gamepad.hpp"
-#include "host/sdl/presenter.hpp"
-#include "host/window_size.hpp"
+#include "host/pad_binding.hpp"
 
 namespace app {
 

@@ -35,9 +35,9 @@ Settings everything_changed() {
     s.tap_assist = true;
     s.keys = {{usage("a"), key("left")}, {usage("d"), key("right")}, {usage("w"), key("up")},
               {usage("s"), key("down")}, {usage("space"), key("down")}, {usage("q"), key("esc")}};
-    s.pad.bindings = {{{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_X}, key("left")},
-                      {{host::PadSource::Kind::AxisPlus, SDL_CONTROLLER_AXIS_RIGHTX}, key("right")},
-                      {{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_Y}, key("enter")}};
+    s.pad.bindings = {{{host::PadSource::Kind::Button, host::pad::kX}, key("left")},
+                      {{host::PadSource::Kind::AxisPlus, host::pad::kRightX}, key("right")},
+                      {{host::PadSource::Kind::Button, host::pad::kY}, key("enter")}};
     s.pad.dead_zone = 12000;
     return s;
 }
@@ -90,7 +90,7 @@ TEST(Settings, ADamagedFileGivesTheDefaultsOfWhatItSpoilsWithOneWarningEach) {
         {"[gamepad]\ndead_zone = 0\nup = a, rocket\n",
          {"2: dead_zone is a whole number from 1 to 32000, not '0'",
           "3: no gamepad button or axis 'rocket' (a, b, x, y, back, start, dpleft, leftx-, ...)"},
-         [] { Settings s; s.pad.bindings = {{{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_A}, key("up")}}; return s; }()},
+         [] { Settings s; s.pad.bindings = {{{host::PadSource::Kind::Button, host::pad::kA}, key("up")}}; return s; }()},
         {"[window\nfullscreen = on\n",  // a broken section heading leaves what follows in no section
          {"2: no setting 'fullscreen' outside a section", "1: not a setting (NAME = VALUE) nor a [section]; lines like it skipped"},
          d},

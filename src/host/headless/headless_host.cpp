@@ -65,18 +65,9 @@ void HeadlessHost::fire(const ScriptEvent& e, pc::Machine& m) {
     }
 }
 
-RunResult run_headless(HeadlessHost& host, int (*program)(), std::int64_t start_time) {
-    pc::BootOptions boot;
-    boot.start_time = start_time;
-    pc::boot(&host, host.clock(), boot);
-    RunResult r;
-    try {
-        r.status = program();
-    } catch (const pc::ExitProgram& e) {
-        r.status = e.status;
-    }
+RunResult run_headless(HeadlessHost& host, const Program& program, std::int64_t start_time) {
+    RunResult r = run_program(host, host.clock(), program, start_time);
     if (host.hit_tick_limit()) r.status = kTickLimitStatus;
-    r.text = pc::text_screen();
     return r;
 }
 

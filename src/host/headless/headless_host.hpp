@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/headless/script.hpp"
+#include "host/run_program.hpp"
 #include "pc/pc.hpp"
 
 namespace host {
@@ -38,11 +39,7 @@ private:
 };
 
 // A whole headless run of program on a machine booted afresh with this host and its clock; the
-// machine keeps pointing at both until it is booted again.
-struct RunResult {
-    int status = 0;         // the program's exit status, kTickLimitStatus when the limit stopped it
-    std::string text;       // the text screen, code page 437 bytes
-};
-RunResult run_headless(HeadlessHost& host, int (*program)(), std::int64_t start_time);
+// status is kTickLimitStatus when the limit stopped it.
+RunResult run_headless(HeadlessHost& host, const Program& program, std::int64_t start_time);
 
 }  // namespace host

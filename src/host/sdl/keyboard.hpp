@@ -13,14 +13,6 @@
 
 namespace host {
 
-// One byte as the keyboard controller receives it, and for the last byte of a make the character
-// the user's layout gives (0: the BIOS picks the key code, as it does for Enter or the arrows).
-struct KeyByte {
-    std::uint8_t byte = 0;
-    std::uint8_t ch = 0;
-    friend bool operator==(const KeyByte&, const KeyByte&) = default;
-};
-
 // The character byte (code page 437) for a printable key of the user's layout with these
 // modifiers; 0 for keys the BIOS knows better and for Ctrl or Alt combinations.
 std::uint8_t layout_char(SDL_Keycode key, std::uint16_t mod);

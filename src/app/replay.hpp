@@ -6,10 +6,11 @@
 // a DIR that cannot be entered or a capture that could not be written.
 #pragma once
 
-namespace host {
+#include "app/command_line.hpp"
+#include "host/run_program.hpp"
 
-inline constexpr int kUsageStatus = 2;
+namespace app {
 
-int replay_main(int argc, char** argv, int (*program)());
+int replay_main(int argc, char** argv, const host::Program& program);
 
-}  // namespace host
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "host/headless/replay.hpp"
+#include "app/replay.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -15,7 +15,7 @@
 #include "host/headless/script.hpp"
 #include "pc/pc.hpp"
 
-namespace host {
+namespace app {
 namespace {
 
 constexpr const char* kUsage =
@@ -45,7 +45,7 @@ bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("
 struct Options {
     std::string dir;
     std::int64_t time = 0;
-    std::int64_t max_ticks = kDefaultMaxTicks;
+    std::int64_t max_ticks = host::kDefaultMaxTicks;
     std::string script;
 };
 
@@ -95,7 +95,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
 
 }  // namespace
 
-int replay_main(int argc, char** argv, int (*program)()) {
+int replay_main(int argc, char** argv, const host::Program& program) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -109,7 +109,7 @@ int replay_main(int argc, char** argv, int (*program)()) {
         std::fprintf(stderr, "pipewell-replay: cannot read %s: %s\n", o.script.c_str(), std::strerror(errno));
         return kUsageStatus;
     }
-    Script script = parse_script(in, o.script);
+    host::Script script = host::parse_script(in, o.script);
     if (in.bad()) {
         std::fprintf(stderr, "pipewell-replay: cannot read %s\n", o.script.c_str());
         return kUsageStatus;
@@ -127,8 +127,8 @@ int replay_main(int argc, char** argv, int (*program)()) {
         }
     }
 
-    HeadlessHost host(std::move(script.events), o.max_ticks);
-    const RunResult r = run_headless(host, program, o.time);
+    host::HeadlessHost host(std::move(script.events), o.max_ticks);
+    const host::RunResult r = host::run_headless(host, program, o.time);
 
     const std::string out = pc::cp437_to_utf8(r.text);
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -142,4 +142,4 @@ int replay_main(int argc, char** argv, int (*program)()) {
     return r.status;
 }
 
-}  // namespace host
+}  // namespace app

@@ -17,10 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/replay.hpp"
 #include "game/game.hpp"
 #include "host/geometry.hpp"
-#include "host/headless/replay.hpp"
 #include "host/headless/script.hpp"
+#include "host/run_program.hpp"
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
 #include "host/web/web_host.hpp"
@@ -73,7 +74,7 @@ int replay(const std::string& script, const std::string& time) {
     std::vector<std::string> a{"pipewell-replay", "--dir", kReplayDir, "--time", time, script};
     std::vector<char*> argv;
     for (std::string& s : a) argv.push_back(s.data());
-    const int status = host::replay_main(static_cast<int>(argv.size()), argv.data(), &pw::main);
+    const int status = app::replay_main(static_cast<int>(argv.size()), argv.data(), &pw::main);
     pw_js_replay_done(pc::cp437_to_utf8(pc::text_screen()).c_str(), status);
     return status;
 }
@@ -85,20 +86,15 @@ int replay(const std::string& script, const std::string& time) {
         host::WebClock clock;
         host::WebHost web(clock, g_picture, &pw_js_frame_due);
         g_host = &web;
-        pc::BootOptions boot;
-        boot.start_time = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
-        pc::boot(&web, clock, boot);
-        pw::reset_everything();  // another go starts as a fresh load of the program would
-        g_booted = true;
-        pw_js_started();
-        int status = 0;
-        try {
-            status = pw::main();
-        } catch (const pc::ExitProgram& e) {
-            status = e.status;
-        }
+        const std::int64_t start = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
+        const host::RunResult r = host::run_program(web, clock, [] {
+            pw::reset_everything();  // another go starts as a fresh load of the program would
+            g_booted = true;
+            pw_js_started();
+            return pw::main();
+        }, start);
         g_host = nullptr;
-        pw_js_ended(pc::cp437_to_utf8(pc::text_screen()).c_str(), status);
+        pw_js_ended(pc::cp437_to_utf8(r.text).c_str(), r.status);
         // The farewell stays on the page until the player asks for another go.
         g_restart = false;
         while (!g_restart) emscripten_sleep(100);
