@@ -36,7 +36,21 @@ int main(int argc, char** argv) {
     bool existed = false;
     app::Settings settings = app::load_settings(path, &existed);
     host::WindowEnd end;
-    const int status = host::run_window(&pw::main, app::window_config(settings, cl), &end);
+    host::WindowConfig config = app::window_config(settings, cl);
+    // What the player changes while playing is kept at once, so a game that ends badly keeps it
+    // too; what the command line asked for this run alone is never written.
+    host::WindowConfig last = config;
+    config.keep = [&](const host::WindowConfig& now) {
+        const app::Settings next = app::keep_options(settings, last, now);
+        last = now;
+        if (next == settings) return;
+        std::string why;
+        if (!app::save_settings(path, next, why))
+            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", path.c_str(), why.c_str());
+        settings = next;
+        existed = true;
+    };
+    const int status = host::run_window(&pw::main, config, &end);
     if (end.opened) {
         const app::Settings kept = app::keep_changes(settings, end);
         std::string why;
