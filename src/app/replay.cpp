@@ -1,7 +1,6 @@
 #include "app/replay.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "host/headless/headless_host.hpp"
 #include "host/headless/script.hpp"
+#include "host/number.hpp"
 #include "pc/pc.hpp"
 
 namespace app {
@@ -26,19 +26,6 @@ int usage(const std::string& why) {
     std::fprintf(stderr, "pipewell-replay: %s\n%s", why.c_str(), kUsage);
     return kUsageStatus;
 }
-
-std::optional<std::int64_t> parse_count(std::string_view s) {
-    if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
-// The machine tells the time as the start time plus the seconds its clock has run, and that clock
-// counts microseconds in 64 bits: a start time past this could not be told for a whole run.
-constexpr std::int64_t kLatestStartTime =
-    std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(std::numeric_limits<std::uint64_t>::max() / 1000000);
 
 bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
@@ -76,7 +63,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
                 if (value->empty()) return "--dir needs a folder";
                 o.dir = std::string(*value);
             } else {
-                const auto n = parse_count(*value);
+                const auto n = host::parse_whole<std::int64_t>(*value, 0);
                 if (name == "--time" && (n ? *n > kLatestStartTime : all_digits(*value)))
                     return "--time " + std::string(*value) + " is later than the machine can count: at most " +
                            std::to_string(kLatestStartTime) + " seconds";

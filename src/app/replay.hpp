@@ -6,10 +6,18 @@
 // a DIR that cannot be entered or a capture that could not be written.
 #pragma once
 
+#include <cstdint>
+#include <limits>
+
 #include "app/command_line.hpp"
 #include "host/run_program.hpp"
 
 namespace app {
+
+// The machine tells the time as the start time plus the seconds its clock has run, and that clock
+// counts microseconds in 64 bits: a start time past this could not be told for a whole run.
+inline constexpr std::int64_t kLatestStartTime =
+    std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(std::numeric_limits<std::uint64_t>::max() / 1000000);
 
 int replay_main(int argc, char** argv, const host::Program& program);
 

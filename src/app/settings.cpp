@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <sstream>
 
 #include "app/command_line.hpp"
+#include "host/number.hpp"
 
 namespace app {
 namespace {
@@ -49,13 +49,7 @@ std::optional<bool> on_off(const std::string& v) {
 }
 
 std::optional<int> integer(const std::string& v, int lo, int hi) {
-    int n = 0;
-    const char* b = v.data();
-    const char* e = v.data() + v.size();
-    if (b != e && *b == '+') ++b;
-    const auto [end, ec] = std::from_chars(b, e, n);
-    if (b == e || ec != std::errc() || end != e || n < lo || n > hi) return std::nullopt;
-    return n;
+    return host::parse_whole<int>(v, lo, hi, host::Sign::allowed);
 }
 
 // What the reader carries through inih: the text, where it is, and what it has made so far.

@@ -6,7 +6,6 @@
 //                                       runs it, its captures left in /replay for the page
 #include <emscripten.h>
 
-#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "game/game.hpp"
 #include "host/geometry.hpp"
 #include "host/headless/script.hpp"
+#include "host/number.hpp"
 #include "host/run_program.hpp"
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
@@ -156,8 +156,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const std::optional<std::string> time = option(args, "--time");
     if (const auto script = option(args, "--replay")) return replay(*script, time.value_or("0"));
-    std::optional<std::int64_t> start;
-    std::int64_t t = 0;
-    if (time && std::from_chars(time->data(), time->data() + time->size(), t).ec == std::errc()) start = t;
-    play(start);
+    // A start time the machine could not count from plays as if none were given.
+    play(time ? host::parse_whole<std::int64_t>(*time, 0, app::kLatestStartTime) : std::nullopt);
 }

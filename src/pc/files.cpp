@@ -1,14 +1,12 @@
 // Files in binary mode, relative to the current directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
-#if defined(__unix__) || defined(__APPLE__)
-#define PW_POSIX_FILES 1
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "pc/paths.hpp"
 #include "pc/state.hpp"
@@ -28,7 +26,6 @@ void set_why(std::string* why, std::string text) {
     if (why != nullptr) *why = std::move(text);
 }
 
-#if PW_POSIX_FILES
 
 // A descriptor that is closed when it goes.
 class Fd {
@@ -110,7 +107,6 @@ bool still_ours(int fd, const std::string& path) {
            mine.st_ino == there.st_ino;
 }
 
-#endif
 
 }  // namespace
 
@@ -123,7 +119,6 @@ File File::open_read(const char* name) {
         f.why_ = std::string(name != nullptr ? name : "") + ": not a name the game may open";
         return f;
     }
-#if PW_POSIX_FILES
     // Opened without waiting, so that a pipe or a device in the file's place cannot hold the game
     // up; only a plain file is read.
     Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -150,13 +145,6 @@ File File::open_read(const char* name) {
         f.failure_ = OpenFailure::unreadable;
         f.why_ = reason(*path, errno);
     }
-#else
-    f.fp_ = std::fopen(path->c_str(), "rb");
-    if (f.fp_ == nullptr) {
-        f.failure_ = errno == ENOENT ? OpenFailure::missing : OpenFailure::unreadable;
-        f.why_ = reason(*path, errno);
-    }
-#endif
     return f;
 }
 
@@ -202,10 +190,8 @@ bool File::flush() {
     detail::deliver();
     if (fp_ == nullptr) return false;
     if (std::fflush(fp_) != 0) write_failed_ = true;
-#if PW_POSIX_FILES
     // fsync fails with EINVAL on pipes and such: only a failure to reach a real disk counts.
     if (!write_failed_ && ::fsync(::fileno(fp_)) != 0 && errno != EINVAL && errno != EROFS) write_failed_ = true;
-#endif
     return !write_failed_;
 }
 
@@ -261,7 +247,6 @@ bool replace_file(const char* name, const char* temp, const void* bytes, std::si
         set_why(why, std::string(name != nullptr ? name : "") + ": not a name the game may write");
         return false;
     }
-#if PW_POSIX_FILES
     const std::string target = contents_path(*own);
     const std::string tmp = companion_path(*own, target, *mapped_temp);
     if (tmp == target) {
@@ -307,20 +292,6 @@ bool replace_file(const char* name, const char* temp, const void* bytes, std::si
         return false;
     }
     return true;
-#else
-    std::FILE* f = std::fopen(mapped_temp->c_str(), "wb");
-    if (f == nullptr) {
-        set_why(why, reason(*mapped_temp, errno));
-        return false;
-    }
-    const bool written = (n == 0 || std::fwrite(bytes, 1, n, f) == n) && std::fflush(f) == 0;
-    if (std::fclose(f) != 0 || !written || std::rename(mapped_temp->c_str(), own->c_str()) != 0) {
-        set_why(why, reason(*own, errno));
-        std::remove(mapped_temp->c_str());
-        return false;
-    }
-    return true;
-#endif
 }
 
 bool move_aside(const char* name, const char* aside, int keep, std::string* why) {
@@ -331,7 +302,6 @@ bool move_aside(const char* name, const char* aside, int keep, std::string* why)
         set_why(why, std::string(name != nullptr ? name : "") + ": not a name the game may move");
         return false;
     }
-#if PW_POSIX_FILES
     const std::string from = contents_path(*own);
     const std::string base = companion_path(*own, from, *mapped_aside);
     const auto slot = [&base](int i) { return i == 0 ? base : base + "." + std::to_string(i); };
@@ -356,13 +326,6 @@ bool move_aside(const char* name, const char* aside, int keep, std::string* why)
         return false;
     }
     return true;
-#else
-    if (std::rename(own->c_str(), mapped_aside->c_str()) != 0) {
-        set_why(why, reason(*own, errno));
-        return false;
-    }
-    return true;
-#endif
 }
 
 }  // namespace pc

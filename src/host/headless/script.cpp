@@ -1,10 +1,11 @@
 #include "host/headless/script.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
+
+#include "host/number.hpp"
 
 namespace host {
 namespace {
@@ -31,11 +32,7 @@ std::string_view trim(std::string_view s) {
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::optional<std::int64_t> parse_tick(std::string_view word) {
-    if (word.empty() || word.front() < '0' || word.front() > '9') return std::nullopt;
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size() || v > kMaxScriptTick) return std::nullopt;
-    return v;
+    return parse_whole<std::int64_t>(word, 0, kMaxScriptTick);
 }
 
 class LineParser {
@@ -108,14 +105,9 @@ private:
             }
         }
         if (tick_ + 2 * static_cast<std::int64_t>(rest.size()) - 1 > kMaxScriptTick) return "text too long: its last release falls past the last tick";
-        const ScanCode shift = *set1_from_usb(usb::kLeftShift);
         std::int64_t t = tick_;
         for (char c : rest) {
-            const TypedKey k = *us_key_for_char(c);
-            if (k.shift) make(t, shift, 0);
-            make(t, k.key, static_cast<std::uint8_t>(c));
-            release(t + 1, k.key);
-            if (k.shift) release(t + 1, shift);
+            add_typed_char(c, t, out_, line_);
             t += 2;
         }
         return {};
@@ -135,6 +127,25 @@ private:
 };
 
 }  // namespace
+
+bool add_typed_char(char c, std::int64_t tick, std::vector<ScriptEvent>& out, int line) {
+    const auto k = us_key_for_char(c);
+    const auto shift = set1_from_usb(usb::kLeftShift);
+    if (!k || !shift) return false;
+    const auto event = [&](std::int64_t t, ScriptEvent::Kind kind, ScanCode key, std::uint8_t ch) {
+        ScriptEvent& e = out.emplace_back();
+        e.tick = t;
+        e.kind = kind;
+        e.key = key;
+        e.ch = ch;
+        e.line = line;
+    };
+    if (k->shift) event(tick, ScriptEvent::Kind::make, *shift, 0);
+    event(tick, ScriptEvent::Kind::make, k->key, static_cast<std::uint8_t>(c));
+    event(tick + 1, ScriptEvent::Kind::release, k->key, 0);
+    if (k->shift) event(tick + 1, ScriptEvent::Kind::release, *shift, 0);
+    return true;
+}
 
 Script parse_script(std::istream& in, const std::string& name) {
     Script script;

@@ -36,6 +36,11 @@ struct Script {
     std::vector<std::string> errors;  // "NAME:LINE: what is wrong", one per bad line
 };
 
+// The events that type c on a US keyboard at tick, as a typist would: Shift down where c needs it
+// and the key down at tick, the key up and then Shift up one tick later. False, adding nothing,
+// for a character no US key types (only 0x20 to 0x7E).
+bool add_typed_char(char c, std::int64_t tick, std::vector<ScriptEvent>& out, int line = 0);
+
 // name is how the script is called in the messages (the path as the user gave it).
 Script parse_script(std::istream& in, const std::string& name);
 

@@ -4,11 +4,11 @@
 #include <SDL.h>
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "host/held_keys.hpp"
 #include "host/keymap.hpp"
 
 namespace host {
@@ -34,8 +34,10 @@ public:
 
 private:
     std::optional<ScanCode> code_of(int usage) const;
+    // The break codes of a key going up: its own, then its target's.
+    void breaks(int usage, std::vector<KeyByte>& out) const;
 
-    std::bitset<SDL_NUM_SCANCODES> held_;
+    HeldKeys held_;
     std::array<std::optional<ScanCode>, SDL_NUM_SCANCODES> bound_{};
 };
 

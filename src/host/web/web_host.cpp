@@ -15,40 +15,24 @@ bool WebHost::key(std::string_view code, bool down, std::uint8_t ch) {
     if (!usage) return false;
     const auto sc = set1_from_usb(*usage);
     if (!sc) return false;
-    const auto u = static_cast<std::size_t>(*usage);
-    if (u >= held_.size()) return false;
+    if (!HeldKeys::known(*usage)) return false;
     if (down) {
         if (!active_) return true;  // a key pressed while away waits for the page to come back
-        held_.set(u);  // a repeat while held sends the make again, as the keyboard's typematic does
+        held_.press(*usage);  // a repeat while held sends the make again, as the keyboard's typematic does
         send(make_bytes(*sc), ch);
-    } else if (held_.test(u)) {
-        held_.reset(u);
+    } else if (held_.release(*usage)) {
         send(break_bytes(*sc), 0);
     }
     return true;
 }
 
 void WebHost::type(char c) {
-    const auto k = us_key_for_char(c);
-    const auto shift = set1_from_usb(usb::kLeftShift);
-    if (!k || !shift || !active_) return;
+    if (!active_) return;
     if (next_typed_ == typed_.size()) {
         typed_.clear();
         next_typed_ = 0;
     }
-    const std::int64_t t = typed_.empty() ? ticks_ + 1 : typed_.back().tick + 1;
-    const auto event = [&](std::int64_t tick, ScriptEvent::Kind kind, ScanCode key, std::uint8_t ch) {
-        ScriptEvent e;
-        e.tick = tick;
-        e.kind = kind;
-        e.key = key;
-        e.ch = ch;
-        typed_.push_back(e);
-    };
-    if (k->shift) event(t, ScriptEvent::Kind::make, *shift, 0);
-    event(t, ScriptEvent::Kind::make, k->key, static_cast<std::uint8_t>(c));
-    event(t + 1, ScriptEvent::Kind::release, k->key, 0);
-    if (k->shift) event(t + 1, ScriptEvent::Kind::release, *shift, 0);
+    add_typed_char(c, typed_.empty() ? ticks_ + 1 : typed_.back().tick + 1, typed_);
 }
 
 void WebHost::set_active(bool active) {
@@ -59,11 +43,9 @@ void WebHost::set_active(bool active) {
         return;
     }
     clock_.pause();
-    for (std::size_t u = 0; u < held_.size(); ++u) {
-        if (!held_.test(u)) continue;
-        held_.reset(u);
-        if (const auto sc = set1_from_usb(static_cast<int>(u))) send(break_bytes(*sc), 0);
-    }
+    held_.release_all([this](int usage) {
+        if (const auto sc = set1_from_usb(usage)) send(break_bytes(*sc), 0);
+    });
 }
 
 void WebHost::play(std::vector<ScriptEvent> events) {

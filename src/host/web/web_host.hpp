@@ -3,7 +3,6 @@
 // next idle poll, and holds the machine there while the page is hidden or unfocused.
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "host/headless/script.hpp"
+#include "host/held_keys.hpp"
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
 #include "pc/pc.hpp"
@@ -49,7 +49,7 @@ private:
     void (*frame_due_)();
     std::uint64_t seen_naps_ = 0;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> queue_;  // byte, character
-    std::bitset<256> held_;                                     // by USB usage
+    HeldKeys held_;
     bool active_ = true;
     std::vector<ScriptEvent> script_;
     std::size_t next_ = 0;
