@@ -1,6 +1,9 @@
 // pipewell-replay: the game without a window, driven by a script, on the virtual clock.
 //
-//   pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] SCRIPT
+//   pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] [--record FILE] SCRIPT
+//
+// A recording (a script a run wrote) plays with its own start time unless --time is given; one
+// made by another version warns, and a replay that ends elsewhere than the recording did warns.
 //
 // Exit status: the program's own; 124 when it ran past N ticks; 2 for bad options, a bad script,
 // a DIR that cannot be entered or a capture that could not be written.
@@ -19,6 +22,7 @@ namespace app {
 inline constexpr std::int64_t kLatestStartTime =
     std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(std::numeric_limits<std::uint64_t>::max() / 1000000);
 
-int replay_main(int argc, char** argv, const host::Program& program);
+// version: this program's own, for the warning over a recording made by another.
+int replay_main(int argc, char** argv, const host::Program& program, const char* version = nullptr);
 
 }  // namespace app

@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
         std::printf("pipewell-replay %s\n", PW_VERSION);
         return 0;
     }
-    return app::replay_main(argc, argv, &pw::main);
+    return app::replay_main(argc, argv, &pw::main, PW_VERSION);
 }

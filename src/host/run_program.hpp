@@ -17,10 +17,13 @@ using Program = std::function<int()>;
 struct RunResult {
     int status = 0;    // the program's exit status, or the status its way out carried
     std::string text;  // the text screen, code page 437 bytes
+    std::uint64_t end_us = 0;  // the emulated moment the run ended, microseconds since boot
 };
 
 // The machine keeps pointing at host and clock until it is booted again. Anything the program
 // throws other than its way out goes on to the caller.
-RunResult run_program(pc::Host& host, pc::Clock& clock, const Program& program, std::int64_t start_time);
+// log, if given, hears of every key byte and quit request the machine takes in (a recording).
+RunResult run_program(pc::Host& host, pc::Clock& clock, const Program& program, std::int64_t start_time,
+                      pc::InputLog* log = nullptr);
 
 }  // namespace host

@@ -29,7 +29,7 @@ std::string capture_refused(const std::string& path) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::int64_t max_ticks)
-    : events_(std::move(events)), max_ticks_(max_ticks) {}
+    : player_(std::move(events)), max_ticks_(max_ticks) {}
 
 void HeadlessHost::on_idle_poll(pc::Machine& m) {
     const std::int64_t now = m.ticks();
@@ -37,37 +37,21 @@ void HeadlessHost::on_idle_poll(pc::Machine& m) {
         hit_limit_ = true;
         throw pc::ExitProgram{kTickLimitStatus};
     }
-    while (next_ < events_.size() && events_[next_].tick <= now) fire(events_[next_++], m);
+    player_.fire_due(m, [this, &m](const std::string& file) { shot(file, m); });
 }
 
-void HeadlessHost::fire(const ScriptEvent& e, pc::Machine& m) {
-    switch (e.kind) {
-    case ScriptEvent::Kind::make: {
-        const KeyBytes b = make_bytes(e.key);
-        for (std::uint8_t i = 0; i < b.n; ++i) m.push_key_byte(b.bytes[i], i + 1 == b.n ? e.ch : 0);
-        break;
-    }
-    case ScriptEvent::Kind::release: {
-        const KeyBytes b = break_bytes(e.key);
-        for (std::uint8_t i = 0; i < b.n; ++i) m.push_key_byte(b.bytes[i]);
-        break;
-    }
-    case ScriptEvent::Kind::shot: {
-        Frame frame;
-        frame.take(m.frame());
-        std::string why = capture_refused(e.file);
-        if (!why.empty() || !write_frame_png(e.file, frame, &why)) failed_shots_.push_back(e.file + ": " + why);
-        break;
-    }
-    case ScriptEvent::Kind::quit:
-        m.request_quit();
-        break;
-    }
+void HeadlessHost::shot(const std::string& file, pc::Machine& m) {
+    Frame frame;
+    frame.take(m.frame());
+    std::string why = capture_refused(file);
+    if (!why.empty() || !write_frame_png(file, frame, &why)) failed_shots_.push_back(file + ": " + why);
+    if (recorder_ != nullptr) recorder_->shot(m.now_us(), file);
 }
 
 RunResult run_headless(HeadlessHost& host, const Program& program, std::int64_t start_time) {
-    RunResult r = run_program(host, host.clock(), program, start_time);
+    RunResult r = run_program(host, host.clock(), program, start_time, host.recorder());
     if (host.hit_tick_limit()) r.status = kTickLimitStatus;
+    if (host.recorder() != nullptr) host.recorder()->finish(r.end_us, r.status);
     return r;
 }
 
