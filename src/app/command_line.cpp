@@ -6,6 +6,7 @@
 #include <system_error>
 #include <string_view>
 
+#include "app/ini_document.hpp"
 #include "host/number.hpp"
 
 namespace app {
@@ -46,7 +47,8 @@ std::string written(const char* arg) {
 CommandLine failed(std::string why) {
     CommandLine c;
     c.action = CommandLine::Action::Error;
-    c.error = std::move(why);
+    // What the player typed is shown, its control bytes escaped, in a message of one line.
+    c.error = printable(why);
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/ini_document.hpp"
 #include "app/launch.hpp"
 #include "game/game.hpp"
 #include "host/sdl/window_host.hpp"
@@ -32,30 +33,26 @@ int main(int argc, char** argv) {
     // The file layer looks for the game's data files there first.
     if (cl.data_dir) setenv("PIPEWELL_DATA_DIR", cl.data_dir->c_str(), 1);
 
-    const auto path = app::settings_path();
-    bool existed = false;
-    app::Settings settings = app::load_settings(path, &existed);
+    app::SettingsFile file(app::settings_path());
     host::WindowEnd end;
-    host::WindowConfig config = app::window_config(settings, cl);
+    host::WindowConfig config = app::window_config(file.settings(), cl);
     // What the player changes while playing is kept at once, so a game that ends badly keeps it
     // too; what the command line asked for this run alone is never written.
     host::WindowConfig last = config;
     config.keep = [&](const host::WindowConfig& now) {
-        const app::Settings next = app::keep_options(settings, last, now);
+        const app::Settings next = app::keep_options(file.settings(), last, now);
         last = now;
-        if (next == settings) return;
         std::string why;
-        if (!app::save_settings(path, next, why))
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", path.c_str(), why.c_str());
-        settings = next;
-        existed = true;
+        if (!file.save(next, why))
+            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
+                         app::printable(app::settings_path().string()).c_str(), why.c_str());
     };
     const int status = host::run_window(&pw::main, config, &end);
     if (end.opened) {
-        const app::Settings kept = app::keep_changes(settings, end);
         std::string why;
-        if ((!existed || !(kept == settings)) && !app::save_settings(path, kept, why))
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", path.c_str(), why.c_str());
+        if (!file.save(app::keep_changes(file.settings(), end), why))
+            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
+                         app::printable(app::settings_path().string()).c_str(), why.c_str());
     }
     return status;
 }
