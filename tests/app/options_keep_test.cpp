@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/launch.hpp"
+#include "app/settings.hpp"
 
 namespace {
 
@@ -29,6 +30,30 @@ TEST(KeepOptions, OnlyWhatChangedBetweenTwoMomentsIsWritten) {
     later.view.scale = host::ScaleMode::Nearest;
     EXPECT_EQ(app::keep_options(kept, now, later).view.scale, host::ScaleMode::Nearest);
     EXPECT_EQ(app::keep_options(kept, now, now), kept);
+}
+
+// The letter picker's button in the file: a button by name, or none; a stick is refused.
+TEST(KeepOptions, TheLetterPickersButtonReadsAndWritesBack) {
+    const struct {
+        const char* line;
+        const char* letters;
+        bool warned;
+    } cases[] = {{"letters = X", "x", false}, {"letters = none", "", false}, {"letters = leftx-", "y", true}, {"letters = bogus", "y", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> warnings;
+        const app::Settings s = app::parse_settings(std::string("[gamepad]\n") + c.line + "\n", warnings);
+        EXPECT_EQ(s.pad.letters, c.letters);
+        EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        std::vector<std::string> again;
+        EXPECT_EQ(app::parse_settings(app::format_settings(s), again), s);
+        EXPECT_TRUE(again.empty());
+        app::Settings changed = s;
+        changed.pad.letters = "rightshoulder";
+        const std::string edited = app::edit_settings(std::string("# mine\n[gamepad]\n") + c.line + "\n", s, changed);
+        EXPECT_EQ(app::parse_settings(edited, again).pad.letters, "rightshoulder");
+        EXPECT_EQ(edited.rfind("# mine\n", 0), 0u);
+    }
 }
 
 }  // namespace

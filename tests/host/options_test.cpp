@@ -151,6 +151,11 @@ TEST(OptionsMenu, KeyHandlingTable) {
              EXPECT_EQ(pad_of(m, GameKey::Left), (std::vector<std::string>{"dpleft", "leftx-"}));
              EXPECT_EQ(m.mode(), Menu::Mode::Browse);
          }, false},
+        {"a stick direction is refused for the letters", {pad("leftshoulder"), pad("dpup"), pad("dpup"), pad("dpup"), pad("dpup"), pad("a"), pad("leftx-")},
+         [](const Menu& m) {
+             EXPECT_EQ(m.values().letters, "y");
+             EXPECT_EQ(m.mode(), Menu::Mode::WaitPad);
+         }, false},
         {"the letters button on a game key's button is a clash",
          {pad("leftshoulder"), pad("dpup"), pad("dpup"), pad("dpup"), pad("dpup"), pad("a"), pad("a")},
          [](const Menu& m) {
