@@ -225,6 +225,11 @@ TEST_F(SettingsFile, AChangeRewritesOnlyItsValueAndKeepsEveryOtherByte) {
          [](Settings& s) { s.x = 7; }, "[window]\nx = 7\nx = far\ny = 0\n"},
         {"an empty value gets its blank", "[keys]\nleft =\n", [](Settings& s) { s.keys = {{usage("a"), key("left")}}; },
          "[keys]\nleft = a\n"},
+        {"a key moved back to the game key an earlier line gave it", "[keys]\nleft = a, b\nright = a\n",
+         [](Settings& s) { s.keys = {{usage("a"), key("left")}, {usage("b"), key("left")}}; }, "[keys]\nleft = a, b\nright =\n"},
+        {"an earlier line of a game key counts for nothing and stays", "[keys]\nright = a, b\nleft = c\nright = d\n",
+         [](Settings& s) { s.keys = {{usage("c"), key("left")}, {usage("e"), key("right")}}; },
+         "[keys]\nright = a, b\nleft = c\nright = e\n"},
         {"nothing changed: the file is not touched", kHandWritten, [](Settings&) {}, kHandWritten},
     };
     for (const auto& c : cases) {
@@ -434,10 +439,13 @@ TEST_F(SettingsFile, KillsWhileWritingLeaveTheOldFileOrTheNewAndNoTemporariesAft
         const std::string now = read();
         ASSERT_TRUE(now == one || now == two) << "kill " << kill << ": '" << now << "'";
     }
+    int left = 0;
     for (const auto& e : fs::directory_iterator(folder)) {
+        left += e.path().extension() == ".tmp";
         const struct timespec t[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
         ::utimensat(AT_FDCWD, e.path().c_str(), t, 0);
     }
+    RecordProperty("temporaries_left_by_the_kills", left);
     ASSERT_TRUE(run([](Settings& s) { s.x = 9; }));
     EXPECT_EQ(read(), "# mine\n[window]\nx = 9\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"pipewell.ini", "pipewell.ini.lock"}));
