@@ -28,9 +28,11 @@ build-game:
 	@$(call configured,$(BUILD)) || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF -DPW_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target pipewell pipewell-replay pw_assets
 
+# Status 1 is how a game is left (Escape, or the window closed), not a failure of the build: make
+# reports only the other statuses, a bad option or a picture that found no memory.
 run: deps-run
 	@$(MAKE) --no-print-directory build-game
-	cd $(BUILD)/run && ./pipewell
+	@cd $(BUILD)/run && { ./pipewell; s=$$?; [ $$s -le 1 ] || { echo "pipewell: ended with status $$s" >&2; exit $$s; }; }
 
 test: deps-test
 	@$(MAKE) --no-print-directory build-all
