@@ -123,7 +123,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Page:
     """A copy of the site in a scratch folder, served on a free port of 127.0.0.1, in Chromium."""
 
-    def __init__(self, site):
+    def __init__(self, site, headless="--headless", size=(1024, 768)):
         self.root = tempfile.mkdtemp(prefix="pipewell-web-")
         self.site = os.path.join(self.root, "site")
         shutil.copytree(site, self.site)
@@ -137,9 +137,9 @@ class Page:
                 raise Failure(tool + " is missing (tools/setup-deps.sh test installs chromium and chromium-driver)")
         o = webdriver.ChromeOptions()
         o.binary_location = CHROMIUM
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        flags = [headless, "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + os.path.join(self.root, "profile"), "--window-size=1024,768"]
+                 "--user-data-dir=" + os.path.join(self.root, "profile"), "--window-size=%d,%d" % size]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         for f in flags:
@@ -489,6 +489,43 @@ def case_figures(p, a):
     lag = p.js("return [pipewell.lagTotal / pipewell.lagCount, pipewell.lagMax, pipewell.lagCount]")
     print("new screen to canvas: %.1f ms on average, %.1f ms at most, over %d frames" % tuple(lag))
     print("key to canvas: " + ", ".join("%.1f ms (animation frame %d after the key)" % (m[0], m[1]) for m in lat))
+
+
+def busy_once(site, a):
+    """The main thread's busy share of one core at the intermission, in play and over a level's
+    opening, in a fresh browser that draws as a real one does (the new headless mode)."""
+    p = Page(site, headless="--headless=new")
+    try:
+        p.open("?time=1000")
+        p.d.execute_cdp_cmd("Performance.enable", {})
+        def task():
+            m = p.d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+            return {x["name"]: x["value"] for x in m}["TaskDuration"]
+        def busy(seconds):
+            t0, w0 = task(), time.monotonic()
+            time.sleep(seconds)
+            return 100 * (task() - t0) / (time.monotonic() - w0)
+        p.wait_tick(100)
+        idle = busy(8)
+        ActionChains(p.d).key_down(Keys.ENTER).perform()
+        ActionChains(p.d).key_up(Keys.ENTER).perform()
+        fades = busy(2.0)
+        wait_for("the piece in column 6", lambda: piece_column(p.screen()) == 6, 20)
+        p.wait_tick(p.ticks() + 40)
+        play = busy(5)
+        return idle, play, fades
+    finally:
+        p.close()
+
+
+def case_busy(p, a):
+    """Figures only: min/median of three fresh browsers."""
+    p.close()
+    runs = [busy_once(a.site, a) for _ in range(3)]
+    for i, what in enumerate(("intermission", "play", "level opening")):
+        v = sorted(r[i] for r in runs)
+        print("busy %-13s min %.1f %%  median %.1f %%  (%s)" % (what, v[0], v[1], ", ".join("%.1f" % x for x in v)))
+    p.close = lambda: None
 
 
 CASES = {n[5:]: f for n, f in globals().items() if n.startswith("case_")}
