@@ -21,10 +21,10 @@ deps-web:
 web: deps-web
 	@$(call configured,$(BUILD)) || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF -DPW_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target assetgen
-	mkdir -p $(WEB_BUILD)/data
-	$(BUILD)/tools/assetgen/assetgen $(WEB_BUILD)/data >/dev/null
+	mkdir -p $(WEB_BUILD)/data $(WEB_BUILD)/icons
+	$(BUILD)/tools/assetgen/assetgen $(WEB_BUILD)/data --icons $(WEB_BUILD)/icons >/dev/null
 	@$(call configured,$(WEB_BUILD)) || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel $(if $(WEB_CXXFLAGS),-DCMAKE_CXX_FLAGS="$(WEB_CXXFLAGS)") -DPW_WEB_DATA=$(abspath $(WEB_BUILD)/data)
+	  -DCMAKE_BUILD_TYPE=MinSizeRel $(if $(WEB_CXXFLAGS),-DCMAKE_CXX_FLAGS="$(WEB_CXXFLAGS)") -DPW_WEB_DATA=$(abspath $(WEB_BUILD)/data) -DPW_WEB_ICONS=$(abspath $(WEB_BUILD)/icons)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@ls -l $(WEB_BUILD)/site
 

@@ -148,6 +148,32 @@ class Page:
         self.d = webdriver.Chrome(service=Service(DRIVER), options=o)
         self.d.set_script_timeout(60)
 
+    def before_scripts(self, code):
+        """Runs code in every page this browser loads, before the page's own scripts."""
+        self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": code})
+
+    def phone(self, w, h, touch=True, scale=2):
+        """The viewport of a phone or tablet of w x h CSS pixels, with a touch screen or without."""
+        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": w, "height": h, "deviceScaleFactor": scale, "mobile": touch})
+        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+    def centre(self, element_id):
+        r = self.js("var r = document.getElementById(arguments[0]).getBoundingClientRect();"
+                    "return [r.left + r.width / 2, r.top + r.height / 2];", element_id)
+        return r[0], r[1]
+
+    def touch(self, kind, points):
+        self.d.execute_cdp_cmd("Input.dispatchTouchEvent",
+                               {"type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+    def finger(self, element_id, hold):
+        """A finger on a button for hold seconds."""
+        x, y = self.centre(element_id)
+        self.touch("touchStart", [(x, y)])
+        time.sleep(hold)
+        self.touch("touchEnd", [])
+
     def put(self, name, data):
         with open(os.path.join(self.site, name), "wb") as f:
             f.write(data)
@@ -252,14 +278,29 @@ def piece_image(rgb, c):
     return None
 
 
+# A pad of the standard mapping that the test holds in its hand: window.pad.buttons[i] and
+# window.pad.axes[0] are what the page reads.
+PAD_STAND_IN = """
+(function () {
+  var pad = { index: 0, id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons: [] };
+  for (var i = 0; i < 17; ++i) pad.buttons.push({ pressed: false, value: 0 });
+  window.pad = pad;
+  window.padPress = function (i, on) { pad.buttons[i] = { pressed: on, value: on ? 1 : 0 }; };
+  navigator.getGamepads = function () { return [pad]; };
+})();
+"""
+
+
 def case_play(p, a):
-    """A key at the intermission starts level 0's opening and then its play screen; Left, Right,
-    Up and Down move, turn and drop the falling piece."""
+    """Start on a pad starts level 0's opening and then its play screen; Left, Right, Up and Down
+    move, turn and drop the falling piece; the pad's D-pad moves it and its A button turns it."""
     opening = rgb_of(pcx_indices(os.path.join(a.data, "scrback1.vor")), palette(a.data))
+    p.before_scripts(PAD_STAND_IN)
     p.open("?time=1000")
     p.wait_tick(90)
-    body = p.d.find_element(By.TAG_NAME, "body")
-    p.key(Keys.ENTER)
+    p.js("padPress(9, true)")
+    p.wait_tick(p.ticks() + 3)
+    p.js("padPress(9, false)")
     # The opening fades in over a moment: the picture's layout shows (its colours may be faded).
     def opening_shown():
         s = p.screen()
@@ -301,6 +342,154 @@ def case_play(p, a):
     # Down drops it onto the stack: a new piece appears at the top of column 6.
     hold(Keys.DOWN, "the next piece in column 6", lambda: piece_column(p.screen()) == 6)
     check(p.js("return window.scrollY") == 0, "the arrow keys never scroll the page")
+    # The pad: its D-pad's left moves the new piece, A turns it.
+    p.wait_tick(p.ticks() + 4)
+    def pad(button, what, cond):
+        p.js("padPress(arguments[0], true)", button)
+        try:
+            return wait_for(what, cond, 5, 0.01)
+        finally:
+            p.js("padPress(arguments[0], false)", button)
+    c4 = pad(14, "the pad's Left moved the piece", moved(-1, 6))
+    time.sleep(0.2)
+    c4 = piece_column(p.screen())
+    before = piece_image(p.screen(), c4)
+    pad(0, "the pad's A turned the piece",
+        lambda: piece_column(p.screen()) == c4 and piece_image(p.screen(), c4) not in (None, before))
+
+
+def piece_top(rgb, c):
+    """The first row of column c below the well's top that is not the empty well."""
+    well = rgb[(100 * 320 + 101) * 3:(100 * 320 + 101) * 3 + 3]
+    for y in range(WELL_TOP, WELL_BOTTOM):
+        if rgb[(y * 320 + 100 + 20 * c) * 3:(y * 320 + 120 + 20 * c) * 3] != well * 20:
+            return y
+    return None
+
+
+LAYOUTS = [(390, 844), (844, 390), (768, 1024), (1024, 768), (1280, 800), (1920, 1080)]
+THUMB = ["left", "right", "turn", "drop", "enter", "esc"]
+
+
+def layout_faults(p, touch):
+    """What is wrong with the page's layout as it stands: controls off the screen, over the
+    picture or over each other, touch targets under 56 px."""
+    boxes = p.js("""var out = {};
+        var ids = ['screen', 'pause', 'fullscreen', 'type', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        ids.forEach(function (id) {
+          var e = document.getElementById(id), r = e.getBoundingClientRect();
+          if (r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
+        });
+        out.view = [0, 0, window.innerWidth, window.innerHeight];
+        return out;""")
+    faults = []
+    vw = boxes.pop("view")
+    pic = boxes.pop("screen", None)
+    if not pic:
+        return ["no picture"]
+    if abs((pic[2] - pic[0]) / (pic[3] - pic[1]) - 4 / 3) > 0.01:
+        faults.append("the picture is not 4:3")
+    def meets(a, b):
+        return a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5
+    names = sorted(boxes)
+    for n in names:
+        b = boxes[n]
+        if b[0] < -0.5 or b[1] < -0.5 or b[2] > vw[2] + 0.5 or b[3] > vw[3] + 0.5:
+            faults.append(n + " is off the screen %r" % b)
+        if meets(b, pic):
+            faults.append(n + " lies over the picture")
+        if touch and n in THUMB and (b[2] - b[0] < 56 or b[3] - b[1] < 56):
+            faults.append(n + " is smaller than 56 px")
+    for i, m in enumerate(names):
+        for n in names[i + 1:]:
+            if meets(boxes[m], boxes[n]):
+                faults.append(m + " and " + n + " overlap")
+    if touch and not all(n in boxes for n in THUMB):
+        faults.append("a touch button is missing: %s" % [n for n in THUMB if n not in boxes])
+    return faults
+
+
+def check_layouts(p, a, touch):
+    for w, h in LAYOUTS:
+        p.phone(w, h, touch, 1)
+        wait_for("the layout at %dx%d" % (w, h), lambda: p.js("return [window.innerWidth, window.innerHeight]") == [w, h], 5)
+        p.js("return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); })")
+        faults = layout_faults(p, touch)
+        p.shot(a.shots and os.path.join(a.shots, "layout-%dx%d-%s.png" % (w, h, "touch" if touch else "desk")))
+        check(not faults, "the layout at %dx%d %s: %s" % (w, h, "with touch" if touch else "without", "; ".join(faults)))
+
+
+def case_touch(p, a):
+    """On a phone: a 50 ms tap on Left or Right moves the piece one column, 10 taps out of 10; a
+    finger held on Left moves it on as a held key does; swipes and pinches neither scroll nor zoom
+    the page; every layout keeps its controls clear of the picture and of each other."""
+    p.phone(390, 844)
+    p.open("?time=1000")
+    check(p.js("return document.body.classList.contains('touch') && document.body.classList.contains('portrait')"),
+          "the phone gets the touch layout")
+    p.wait_tick(90)
+    p.finger("enter", 0.05)
+    wait_for("the falling piece in column 6", lambda: piece_column(p.screen()) == 6, 20)
+    p.wait_tick(p.ticks() + 45)
+    p.wait_tick(p.ticks() + 30)
+    p.shot(a.shots and os.path.join(a.shots, "touch-play.png"))
+    moves, tries = [], 0
+    while len(moves) < 10:
+        tries += 1
+        check(tries < 30, "too many tries for ten taps (%r)" % moves)
+        s = p.screen()
+        c = piece_column(s)
+        if c is None:
+            p.wait_tick(p.ticks() + 2)
+            continue
+        top = piece_top(s, c)
+        if top > WELL_TOP + 24:
+            # Low in the well a neighbour's stack may bar the way: drop it, tap the next one.
+            p.finger("drop", 0.25)
+            wait_for("a new piece", lambda: (lambda s2: piece_column(s2) is not None and
+                                             piece_top(s2, piece_column(s2)) < top)(p.screen()), 10, 0.02)
+            continue
+        side = "left" if c >= 3 else "right"
+        p.finger(side, 0.05)
+        p.wait_tick(p.ticks() + 6)  # three of the game's looks at the keys: a second move would show by now
+        s2 = p.screen()
+        c2 = piece_column(s2)
+        if c2 is None or piece_top(s2, c2) < top:
+            continue  # the piece landed and a new one came: this tap does not count
+        moves.append(c2 - c)
+    check(moves == [(-1 if m < 0 else 1) for m in moves] and all(abs(m) == 1 for m in moves),
+          "each 50 ms tap moved the piece one column: %r" % moves)
+    # A finger held on Left: the piece goes on moving, a column every other tick, as a held key.
+    p.wait_tick(p.ticks() + 2)
+    c = piece_column(p.screen())
+    x, y = p.centre("right" if c < 4 else "left")
+    t0 = p.ticks()
+    p.touch("touchStart", [(x, y)])
+    try:
+        wait_for("the piece at the far side", lambda: piece_column(p.screen()) in ((6,) if c < 4 else (0,)), 5, 0.02)
+    finally:
+        p.touch("touchEnd", [])
+    t1 = p.ticks()
+    check(t1 - t0 <= 2 * abs(c - (6 if c < 4 else 0)) + 8,
+          "a held finger moves the piece a column every other tick (%d columns in %d ticks)" % (abs(c - (6 if c < 4 else 0)), t1 - t0))
+    # Swipes and pinches, on the picture and on the buttons.
+    for start, end in (((195, 60), (195, 280)), ((300, 120), (20, 120)), ((195, 560), (195, 640))):
+        steps = 8
+        p.touch("touchStart", [start])
+        for k in range(1, steps + 1):
+            p.touch("touchMove", [(start[0] + (end[0] - start[0]) * k / steps, start[1] + (end[1] - start[1]) * k / steps)])
+        p.touch("touchEnd", [])
+    p.touch("touchStart", [(150, 150), (240, 150)])
+    for k in range(1, 8):
+        p.touch("touchMove", [(150 - 12 * k, 150 - 12 * k), (240 + 12 * k, 150 + 12 * k)])
+    p.touch("touchEnd", [])
+    p.d.execute_cdp_cmd("Input.synthesizePinchGesture", {"x": 195, "y": 150, "scaleFactor": 2.5, "gestureSourceType": "touch"})
+    p.d.execute_cdp_cmd("Input.synthesizePinchGesture", {"x": 195, "y": 600, "scaleFactor": 2.5, "gestureSourceType": "touch"})
+    view = p.js("return [window.visualViewport.scale, window.scrollX, window.scrollY, document.scrollingElement.scrollTop]")
+    check(view == [1, 0, 0, 0], "no zoom and no scroll after swipes and pinches: %r" % view)
+    check(not p.js("return pipewell.ended"), "the game plays on after the gestures")
+    check_layouts(p, a, True)
+    check_layouts(p, a, False)
 
 
 def replay_script():

@@ -34,7 +34,7 @@ void WebClock::rest(std::uint64_t us) {
 
 void WebClock::rest_idle(std::uint64_t us, std::uint64_t until_us) {
     const std::uint64_t now = now_us();
-    if (until_us <= now + kNapUs) {
+    if (awake_ || until_us <= now + kNapUs) {
         rest(us);
         return;
     }

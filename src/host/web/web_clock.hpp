@@ -17,6 +17,8 @@ public:
     // A wait in which nothing can happen before until_us: one nap to then, which a key or a
     // change of focus on the page cuts short.
     void rest_idle(std::uint64_t us, std::uint64_t until_us) override;
+    // While on, a wait is rested through in the machine's ordinary short steps, never in one nap.
+    void stay_awake(bool on) { awake_ = on; }
     void pause();
     void resume();
     bool paused() const { return paused_; }
@@ -28,6 +30,7 @@ private:
     double paused_total_ms_ = 0;
     double paused_at_ms_ = 0;
     bool paused_ = false;
+    bool awake_ = false;
     std::uint64_t target_ = 0;
     std::uint64_t naps_ = 0;
 };

@@ -5,6 +5,10 @@
 #include "host/keymap.hpp"
 
 namespace host {
+namespace {
+// More than the polls of one pass of the game's frame loop (its looks at the clock and keys).
+constexpr int kPollsToLook = 16;
+}  // namespace
 
 void WebHost::send(const KeyBytes& b, std::uint8_t ch) {
     for (std::uint8_t i = 0; i < b.n; ++i) queue_.emplace_back(b.bytes[i], i + 1 == b.n ? ch : std::uint8_t{0});
@@ -86,7 +90,26 @@ void WebHost::on_idle_poll(pc::Machine& m) {
     ticks_ = m.ticks();
     while (next_ < script_.size() && script_[next_].tick <= ticks_) fire(script_[next_++], m);
     while (next_typed_ < typed_.size() && typed_[next_typed_].tick <= ticks_) fire(typed_[next_typed_++], m);
-    for (const auto& [byte, ch] : queue_) m.push_key_byte(byte, ch);
+    const auto deliver = [&m](std::uint8_t byte, std::uint8_t ch) { m.push_key_byte(byte, ch); };
+    const std::uint64_t now = m.now_us();
+    if (assist_.on()) {
+        // The page may keep the machine from polling for a while (a busy page, a slow frame):
+        // the next poll then hands the game a new tick at once with the keys that waited, and
+        // the game may look at the keys for that tick before or after it gets them. So the
+        // assist sees a tick's time only once the game has run a frame's worth of polls in it.
+        const std::uint64_t tick = pc::ticks_at_us(now);
+        if (tick != pc::ticks_at_us(last_poll_us_)) polls_in_tick_ = 0;
+        if (polls_in_tick_ < kPollsToLook) ++polls_in_tick_;
+        const std::uint64_t seen = polls_in_tick_ >= kPollsToLook ? now : pc::tick_start_us(tick);
+        for (const auto& [byte, ch] : queue_) assist_.push(byte, ch);
+        assist_.pass(seen, deliver);
+        // And while it holds a key back the machine keeps polling, rather than sleeping to its
+        // next tick in one nap, so the game gets to look between the tick and the release.
+        clock_.stay_awake(assist_.holding());
+    } else {
+        for (const auto& [byte, ch] : queue_) deliver(byte, ch);
+    }
+    last_poll_us_ = now;
     queue_.clear();
 }
 
