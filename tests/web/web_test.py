@@ -540,28 +540,81 @@ def case_replay(p, a):
     check(len(links) == len(want), "every capture offered for download")
 
 
+WAKE_LOCK_STAND_IN = """
+(function () {
+  window.wakeLog = [];
+  var api = { request: function (type) {
+    wakeLog.push('request');
+    var s = { type: type, released: false, addEventListener: function () {},
+              release: function () { wakeLog.push('release'); s.released = true; return Promise.resolve(); } };
+    return Promise.resolve(s);
+  } };
+  Object.defineProperty(Navigator.prototype, 'wakeLock', { get: function () { return api; }, configurable: true });
+})();
+"""
+
+
+def wake_state(p):
+    log = p.js("return window.wakeLog")
+    return log.count("request") - log.count("release")
+
+
+def seed_table(p, query="?time=1000"):
+    """Opens the page and keeps a table of low scores in the browser's storage."""
+    p.open(query)
+    wait_for("the storage read", lambda: p.js("return pipewell.storage") != "none", 10)
+    p.js("pipewell.FS.writeFile(pipewell.save + '/score.dat', new Uint8Array(arguments[0]));"
+         "pipewell.keep('score.dat');", list(low_table()))
+    wait_for("the low table kept", lambda: p.js("return pipewell.saves") >= 1, 10)
+
+
+def kept_files(p):
+    """What the browser keeps for the page: {name: bytes}, read from its IndexedDB."""
+    got = p.d.execute_async_script("""var done = arguments[0];
+        var r = indexedDB.open('/save', 21);
+        r.onsuccess = function () {
+          var out = {}, c = r.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').openCursor();
+          c.onsuccess = function () {
+            var x = c.result;
+            if (!x) return done(out);
+            out[x.key] = x.value.contents ? Array.from(x.value.contents) : null;
+            x.continue();
+          };
+        };
+        r.onerror = function () { done(null); };""")
+    return {k: bytes(v) if v is not None else None for k, v in (got or {}).items()}
+
+
 def case_table(p, a):
-    """A name entered in the page is on the table after a reload: the table lives in IndexedDB.
-    The game is played with the touch screen's buttons and the name typed into the text field."""
+    """A name entered in the page is on the table after a restart of the browser: the table is
+    kept in its storage, and nothing else is (no pictures). The game is played with the touch
+    screen's buttons and the name typed into the text field. The screen is kept awake while the
+    level is played, and let go at the next intermission."""
+    p.before_scripts(WAKE_LOCK_STAND_IN)
+    seed_table(p, "?time=1000&touch")
     p.open("?time=1000&touch")
-    p.js("pipewell.FS.writeFile('/save/score.dat', new Uint8Array(arguments[0])); pipewell.syncSaves();",
-         list(low_table()))
-    wait_for("the low table kept", lambda: p.js("return pipewell.syncs") >= 1, 10)
-    p.open("?time=1000&touch")
-    check(p.js("return Array.from(pipewell.FS.readFile('/save/score.dat'))") == list(low_table()),
-          "the table came back from IndexedDB")
+    check(p.js("return Array.from(pipewell.FS.readFile(pipewell.save + '/score.dat'))") == list(low_table()),
+          "the table came back from the browser's storage")
     check(p.js("return pipewell.play(arguments[0])", leak_script()) == 0, "the script is good")
+    check(wake_state(p) == 0, "no hold on the screen's sleep at the title and intermission")
+    p.wait_tick(300, 60)
+    check(wake_state(p) == 1 and p.js("return pipewell.wakeLocked"), "the screen kept awake in play (%r)" % p.js("return wakeLog"))
     p.wait_tick(560, 90)
-    syncs = p.js("return pipewell.syncs")
+    saves = p.js("return pipewell.saves")
     # The name as a phone gives it: typed into the page's text field, confirmed with the Enter button.
     p.d.find_element(By.ID, "type").click()
     field = p.d.find_element(By.ID, "name")
     wait_for("the name field", field.is_displayed, 5)
     field.send_keys("abc")
     p.wait_tick(p.ticks() + 10)
-    p.d.find_element(By.CSS_SELECTOR, "#touch button[data-code=Enter]").click()
-    wait_for("the table written and kept", lambda: p.js("return pipewell.syncs") > syncs, 30)
+    p.finger("enter", 0.1)
+    wait_for("the table written and kept", lambda: p.js("return pipewell.saves") > saves, 30)
     p.shot(a.shots and os.path.join(a.shots, "table.png"))
+    # After the table, the next game's intermission: the screen may sleep again.
+    wait_for("the screen let go at the intermission", lambda: wake_state(p) == 0, 30)
+    check(not p.js("return pipewell.wakeLocked"), "the page holds no wake lock at the intermission")
+    kept = kept_files(p)
+    check(sorted(kept) == ["/save/score.dat"], "only the table is kept, no picture: %s" % sorted(kept))
     p.d.quit()
     # A new browser on the same profile: a restart, not only a reload.
     o = webdriver.ChromeOptions()
@@ -573,10 +626,84 @@ def case_table(p, a):
         o.add_argument("--no-sandbox")
     p.d = webdriver.Chrome(service=Service(DRIVER), options=o)
     p.open("?time=1000")
-    names = table_names(bytes(p.js("return Array.from(pipewell.FS.readFile('/save/score.dat'))")))
+    names = table_names(bytes(p.js("return Array.from(pipewell.FS.readFile(pipewell.save + '/score.dat'))")))
     check("ABC      " in names, "the name is on the table after the restart (%r)" % names)
-    check(p.js("return pipewell.FS.readdir('/save').filter(function (n) { return /\\.vor$/.test(n); }).length") > 0,
-          "the pictures are laid out beside the table")
+    check(p.js("return pipewell.FS.readdir(pipewell.save).filter(function (n) { return /\\.vor$/.test(n); }).length") == 0,
+          "no picture is laid out beside the table")
+
+
+def case_tabs(p, a):
+    """Two tabs of the page save a name at the same moment: both names are kept (each tab ranks
+    its own entry into what the other kept, under the browser's lock)."""
+    seed_table(p)
+    p.put("two.html", b"<!doctype html><body style='margin:0'>"
+          b"<iframe id=a src='index.html?time=1000&pause=off' style='width:49vw;height:90vh'></iframe>"
+          b"<iframe id=b src='index.html?time=1000&pause=off' style='width:49vw;height:90vh'></iframe></body>")
+    p.d.get(p.base + "two.html")
+    tab = lambda n, code: p.js("var pw = document.getElementById('%s').contentWindow.pipewell; return pw ? %s : null" % (n, code))
+    wait_for("both tabs", lambda: tab("a", "pw.ready") and tab("b", "pw.ready"), 60)
+    for n, name in (("a", "abc"), ("b", "xyz")):
+        script = leak_script() + "at 545 type %s\nat 566 tap enter\n" % name
+        check(p.js("return document.getElementById(arguments[0]).contentWindow.pipewell.play(arguments[1])", n, script) == 0,
+              "the script is good")
+    wait_for("both names entered", lambda: tab("a", "pw.ticks()") >= 600 and tab("b", "pw.ticks()") >= 600, 120, 0.2)
+    for n in ("a", "b"):
+        p.d.execute_async_script("document.getElementById(arguments[0]).contentWindow.pipewell.settled().then(arguments[1])", n)
+    p.shot(a.shots and os.path.join(a.shots, "tabs.png"))
+    names = table_names(kept_files(p)["/save/score.dat"])
+    print("tabs: merges %r, table %r" % ([tab("a", "pw.merges"), tab("b", "pw.merges")], names))
+    check("ABC      " in names and "XYZ      " in names, "both names kept: %r" % names)
+
+
+def case_storage(p, a):
+    """Without IndexedDB, and with IndexedDB refusing to open (storage blocked), the page plays,
+    and says on the page that the table cannot be kept."""
+    want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
+    for what, code in (("none", "Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });"),
+                       ("blocked", "IDBFactory.prototype.open = function () { throw new DOMException('The operation is insecure.', 'SecurityError'); };")):
+        sid = p.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": code})["identifier"]
+        p.open("?time=1000")
+        wait_for("the title without storage (%s)" % what, lambda: p.screen() == want, 20, 0.05)
+        p.wait_tick(100)
+        check(p.js("return pipewell.storage") == "lost", "the page knows it keeps nothing (%s)" % what)
+        line = p.d.find_element(By.CSS_SELECTOR, "#notice li")
+        check(line.is_displayed() and "high-score table" in line.text, "a visible line says so (%s): %r" % (what, line.text))
+        p.key(Keys.ENTER)
+        wait_for("the play screen without storage (%s)" % what, lambda: piece_column(p.screen()) == 6, 20)
+        p.shot(a.shots and os.path.join(a.shots, "storage-%s.png" % what))
+        p.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": sid})
+
+
+def case_offline(p, a):
+    """After one visit the page loads and reaches the title with the network gone; the manifest
+    parses and names icons that exist, at the sizes it says."""
+    want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
+    p.open("?time=1000")
+    wait_for("the offline copy", lambda: p.js("return !!navigator.serviceWorker.controller"), 30)
+    p.d.execute_cdp_cmd("Network.enable", {})
+    p.d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                        {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    p.open("?time=1000")
+    wait_for("the title offline", lambda: p.screen() == want, 20, 0.05)
+    icons = p.d.execute_async_script("""var done = arguments[0];
+        fetch('manifest.webmanifest').then(function (r) { return r.json(); }).then(function (m) {
+          return Promise.all(m.icons.map(function (i) {
+            return new Promise(function (ok) {
+              var im = new Image();
+              im.onload = function () { ok([i.src, i.sizes, im.naturalWidth + 'x' + im.naturalHeight]); };
+              im.onerror = function () { ok([i.src, i.sizes, 'missing']); };
+              im.src = i.src;
+            });
+          })).then(function (l) { done({ name: m.name, display: m.display, icons: l }); });
+        }).catch(function (e) { done({ error: String(e) }); });""")
+    check("error" not in icons, "the manifest parses offline: %r" % icons)
+    check(icons["name"] == "pipewell" and icons["display"] in ("standalone", "fullscreen"), "the manifest's name and display")
+    for src, sizes, got in icons["icons"]:
+        check(sizes == got, "the icon %s is there at %s (%s)" % (src, sizes, got))
+    caches = p.d.execute_async_script("var done = arguments[0]; caches.keys().then(done);")
+    check(len([c for c in caches if c.startswith("pipewell-")]) == 1, "one cache for this version: %r" % caches)
+    p.d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                        {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
 
 def case_pause(p, a):

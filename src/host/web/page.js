@@ -88,7 +88,6 @@
   var store = {
     db: null,
     chain: Promise.resolve(),  // one transaction at a time, in the order they were asked for
-    base: {},                  // what this tab last knew to be kept, by name
     channel: null,
   };
   function storageLost(why) {
@@ -163,16 +162,21 @@
   function readLocal(name) {
     try { return FS.readFile(SAVE + '/' + name); } catch (e) { return null; }
   }
+  // The page's own writes of what is kept already (loaded, merged, from another tab) are not
+  // kept again.
+  var layingOut = false;
   function writeLocal(name, bytes) {
+    layingOut = true;
     try { FS.writeFile(SAVE + '/' + name, bytes); } catch (e) { console.warn('pipewell: cannot lay out ' + name, e); }
+    layingOut = false;
   }
 
-  // The table's merge, by the game's own ranking: the entries this tab added to the table it
-  // last knew are ranked into the table kept now (another tab may have saved since); an entry goes
-  // below every entry of an equal or higher score, the tenth falls out.
+  // The table's merge, by the game's own ranking: the entries this tab's game added to the
+  // tables it may have read are ranked into the table kept now (another tab may have saved
+  // since); an entry goes below every entry of an equal or higher score, the tenth falls out.
   var SIGNATURE = [1, 0, 1, 9, 2, 0, 3, 0, 6, 0, 0, 1];
   function isTable(b) {
-    if (!b || b.length < 336) return false;
+    if (!b || b.length !== 336) return false;
     for (var i = 0; i < 12; ++i) if (b[i] !== SIGNATURE[i]) return false;
     return true;
   }
@@ -182,25 +186,37 @@
     for (var i = 0; i < 10; ++i) out.push(b.subarray(16 + 32 * i, 48 + 32 * i));
     return out;
   }
-  function mergeTable(base, mine, kept) {
-    if (!isTable(mine) || !isTable(kept) || same(kept, base) || same(kept, mine)) return mine;
-    var known = isTable(base) ? records(base) : [], used = [];
-    var table = records(kept).slice();
+  function recordKey(r) { return Array.prototype.join.call(r, ','); }
+  // Every table this tab has known (loaded, received from another tab, kept itself): what its
+  // game can have read. An entry is new when the game's table holds it more often than any of them.
+  var knownTables = [];
+  function know(b) { if (isTable(b)) knownTables.push(b); }
+  function mergeTable(mine, kept) {
+    if (!isTable(mine) || !isTable(kept) || same(kept, mine)) return mine;
+    var most = {};
+    knownTables.forEach(function (t) {
+      var n = {};
+      records(t).forEach(function (r) { var k = recordKey(r); n[k] = (n[k] || 0) + 1; });
+      Object.keys(n).forEach(function (k) { most[k] = Math.max(most[k] || 0, n[k]); });
+    });
+    var table = records(kept).slice(), added = false;
     records(mine).forEach(function (r) {
-      for (var j = 0; j < known.length; ++j) if (!used[j] && same(r, known[j])) { used[j] = true; return; }
+      var k = recordKey(r);
+      if (most[k] > 0) { most[k]--; return; }
       var score = int32(r, 10);
       if (score <= int32(table[9], 10)) return;
       var at = 10;
       while (at > 0 && int32(table[at - 1], 10) < score) --at;
       table.splice(at, 0, r);
       table.length = 10;
+      added = true;
     });
-    var out = new Uint8Array(mine.length);
-    out.set(mine);
+    var out = new Uint8Array(kept.length);
+    out.set(kept);
     var hi = Math.max(int32(mine, 12), int32(kept, 12));
     out[12] = hi & 255; out[13] = (hi >> 8) & 255; out[14] = (hi >> 16) & 255; out[15] = (hi >>> 24) & 255;
     table.forEach(function (r, i) { out.set(r, 16 + 32 * i); });
-    return out;
+    return added || int32(mine, 12) > int32(kept, 12) ? out : kept;
   }
   // Web Locks keep two tabs from reading and writing the kept table at once; where a browser has
   // none, the table is still read again just before it is written.
@@ -213,16 +229,16 @@
     return queued(function () {
       return withLock(function () {
         var mine = readLocal(name);
-        if (mine === null) return storeDelete(name).then(function () { delete store.base[name]; });
+        if (mine === null) return storeDelete(name);
         if (name !== TABLE) return storePut(name, mine);
         return storeGet(name).then(function (kept) {
-          var merged = mergeTable(store.base[name], mine, kept);
-          if (merged !== mine) {
+          var merged = mergeTable(mine, kept);
+          if (!same(merged, mine)) {
             pw.merges++;
             writeLocal(name, merged);
           }
+          know(merged);
           return storePut(name, merged).then(function () {
-            store.base[name] = merged;
             if (store.channel) store.channel.postMessage({ name: name, bytes: merged });
           });
         });
@@ -234,7 +250,7 @@
   }
   var pending = {};
   function keepSoon(name) {
-    if (!KEPT.test(name) || pending[name]) return;
+    if (layingOut || !KEPT.test(name) || pending[name]) return;
     pending[name] = true;
     Promise.resolve().then(function () { delete pending[name]; keep(name); });
   }
@@ -274,7 +290,7 @@
     store.channel.onmessage = function (e) {
       var m = e.data;
       if (!m || typeof m.name !== 'string' || !KEPT.test(m.name) || !(m.bytes instanceof Uint8Array)) return;
-      store.base[m.name] = m.bytes;
+      if (m.name === TABLE) know(m.bytes);
       writeLocal(m.name, m.bytes);
     };
   }
@@ -289,7 +305,7 @@
       store.db = db;
       pw.storage = 'kept';
       return storeAll().then(function (files) {
-        Object.keys(files).forEach(function (n) { writeLocal(n, files[n]); store.base[n] = files[n]; });
+        Object.keys(files).forEach(function (n) { writeLocal(n, files[n]); if (n === TABLE) know(files[n]); });
         listen();
       });
     }).catch(function (e) {
@@ -434,6 +450,8 @@
   }
 
   // ---- away and back ---------------------------------------------------------------------------
+  // As the window's setting: a page that loses the focus pauses, unless ?pause=off.
+  var pauseOnBlur = params.get('pause') !== 'off';
   var focused = true, userPaused = false;
   function updateActive() {
     var active = document.visibilityState === 'visible' && focused && !userPaused;
@@ -707,7 +725,7 @@
     layout();
     window.addEventListener('keydown', function (e) { onKey(e, true); });
     window.addEventListener('keyup', function (e) { onKey(e, false); });
-    window.addEventListener('blur', function () { focused = false; updateActive(); });
+    window.addEventListener('blur', function () { if (pauseOnBlur) { focused = false; updateActive(); } });
     window.addEventListener('focus', function () { focused = true; updateActive(); });
     window.addEventListener('pointermove', moved);
     document.addEventListener('visibilitychange', updateActive);
@@ -726,7 +744,8 @@
     pw.play = function (text) { var n = withString(text, _pw_web_play); wake(); return n; };
     pw.FS = FS;
     pw.save = SAVE;
-    pw.kept = function () { return store.chain; };
+    pw.keep = keep;
+    pw.settled = function () { return store.chain.then(function () {}); };
     pw.readPads = readPads;
     pw.ready = true;
     offline();
