@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize bench bench-window fuzz soak clean deps-run deps-test build-all build-game install
+.PHONY: run test test-sanitize bench bench-window fuzz soak race clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -64,6 +64,13 @@ fuzz:
 	@tools/setup-deps.sh fuzz
 	@$(MAKE) --no-print-directory build-all BUILD=build-fuzz CMAKE_FLAGS="-DPW_FUZZ=ON -DPW_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++"
 	FUZZ_RUNS=$(FUZZ_RUNS) tools/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# Two games saving to one table at once, RACE_PAIRS times, then ten pairs with one game's rename held.
+RACE_PAIRS ?= 100
+race: deps-test
+	@$(MAKE) --no-print-directory build-game
+	python3 tests/scores/shared_table_race.py $(BUILD)/run/pipewell-replay $(BUILD)/run $(RACE_PAIRS)
+	python3 tests/scores/shared_table_race.py $(BUILD)/run/pipewell-replay $(BUILD)/run 10 --hold-rename
 
 SOAK_GAMES ?= 1000
 soak: deps-test

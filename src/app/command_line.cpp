@@ -2,10 +2,12 @@
 
 #include <getopt.h>
 
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 #include <string_view>
+
+#include "app/ini_document.hpp"
+#include "host/number.hpp"
 
 namespace app {
 namespace {
@@ -35,14 +37,6 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-std::optional<int> whole(std::string_view s) {
-    int v = 0;
-    if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
 // The option as the player wrote it, without any "=value".
 std::string written(const char* arg) {
     std::string s = arg != nullptr ? arg : "";
@@ -53,7 +47,8 @@ std::string written(const char* arg) {
 CommandLine failed(std::string why) {
     CommandLine c;
     c.action = CommandLine::Action::Error;
-    c.error = std::move(why);
+    // What the player typed is shown, its control bytes escaped, in a message of one line.
+    c.error = printable(why);
     return c;
 }
 
@@ -78,8 +73,8 @@ const char* scale_name(host::ScaleMode mode) {
 std::optional<host::Size> size_from_text(const std::string& text) {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos) return std::nullopt;
-    const auto w = whole(std::string_view(text).substr(0, x));
-    const auto h = whole(std::string_view(text).substr(x + 1));
+    const auto w = host::parse_whole<int>(std::string_view(text).substr(0, x));
+    const auto h = host::parse_whole<int>(std::string_view(text).substr(x + 1));
     if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) return std::nullopt;
     return host::Size{*w, *h};
 }

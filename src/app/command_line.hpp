@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/sdl/presenter.hpp"
-#include "host/window_size.hpp"
+#include "host/geometry.hpp"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 
 #include "app/command_line.hpp"
 #include "app/settings.hpp"
-#include "host/sdl/window_host.hpp"
+#include "host/window_config.hpp"
 
 namespace app {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/ini_document.hpp"
 #include "app/launch.hpp"
 #include "game/game.hpp"
 #include "host/sdl/window_host.hpp"
@@ -32,16 +33,14 @@ int main(int argc, char** argv) {
     // The file layer looks for the game's data files there first.
     if (cl.data_dir) setenv("PIPEWELL_DATA_DIR", cl.data_dir->c_str(), 1);
 
-    const auto path = app::settings_path();
-    bool existed = false;
-    app::Settings settings = app::load_settings(path, &existed);
+    app::SettingsFile file(app::settings_path());
     host::WindowEnd end;
-    const int status = host::run_window(&pw::main, app::window_config(settings, cl), &end);
+    const int status = host::run_window(&pw::main, app::window_config(file.settings(), cl), &end);
     if (end.opened) {
-        const app::Settings kept = app::keep_changes(settings, end);
         std::string why;
-        if ((!existed || !(kept == settings)) && !app::save_settings(path, kept, why))
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", path.c_str(), why.c_str());
+        if (!file.save(app::keep_changes(file.settings(), end), why))
+            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
+                         app::printable(app::settings_path().string()).c_str(), why.c_str());
     }
     return status;
 }

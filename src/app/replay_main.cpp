@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "game/game.hpp"
-#include "host/headless/replay.hpp"
+#include "app/replay.hpp"
 #include "pc/paths.hpp"
 
 #ifndef PW_VERSION
@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
         std::printf("pipewell-replay %s\n", PW_VERSION);
         return 0;
     }
-    return host::replay_main(argc, argv, &pw::main);
+    return app::replay_main(argc, argv, &pw::main, PW_VERSION);
 }

@@ -16,6 +16,12 @@ struct ViewOptions {
     friend bool operator==(const ViewOptions&, const ViewOptions&) = default;
 };
 
+// A window's size, in the window system's units (points).
+struct Size {
+    int w = 0, h = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
     friend bool operator==(const Rect&, const Rect&) = default;

@@ -30,6 +30,14 @@ struct KeyBytes {
     std::uint8_t n = 0;
     std::uint8_t bytes[2] = {0, 0};
 };
+// One byte as the keyboard controller receives it, and for the last byte of a make the character
+// the user's layout gives (0: the BIOS picks the key code, as it does for Enter or the arrows).
+struct KeyByte {
+    std::uint8_t byte = 0;
+    std::uint8_t ch = 0;
+    friend bool operator==(const KeyByte&, const KeyByte&) = default;
+};
+
 KeyBytes make_bytes(ScanCode key);
 KeyBytes break_bytes(ScanCode key);
 

@@ -15,11 +15,6 @@ inline constexpr int kMinWindowH = 240;
 // Of the desktop's usable area (what panels and docks leave), the share a first window may take.
 inline constexpr int kFirstWindowPercent = 85;
 
-struct Size {
-    int w = 0, h = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
 // The first-run window size, in the window system's units (points), for a desktop whose usable
 // area is usable_w x usable_h points and whose drawable has pixels_per_point real pixels per
 // point (1 on most screens, 2 on a doubled high-DPI one, 1.25 or 1.5 on scaled ones). The

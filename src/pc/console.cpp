@@ -6,24 +6,19 @@ namespace pc {
 namespace {
 
 std::uint16_t wait_key() {
+    // A key already waiting ends the wait after this slice: only an empty ring is a wait.
     do {
-        detail::idle_wait(detail::kNoEnd);
+        if (detail::ring_empty())
+            detail::idle_wait(detail::kNoEnd);
+        else
+            detail::idle_poll();
     } while (detail::ring_empty());
     return detail::ring_take();
 }
 
-// A look at the ring that will find it empty unless a tick or a key byte comes first. Nothing
-// else can fill it, so the machine may rest until then, but only up to just before the next
-// retrace: a program that peeks between waits for the retrace must still catch every one.
-void peek_poll() {
-    const detail::State& s = detail::st();
-    if (s.getch_pending >= 0 || !detail::ring_empty()) {
-        detail::idle_poll();
-        return;
-    }
-    // The retrace after the coming slice, so that a peek just before one does not stop short of it.
-    detail::idle_wait(detail::next_retrace_us(detail::now_rel() + kPollSliceUs) - kPollSliceUs);
-}
+// A look at the ring: an ordinary idle poll. The program sees every one, so none may be skipped;
+// the clock sleeps at most until a tick or a key byte could fill the ring.
+void peek_poll() { detail::idle_poll(); }
 
 }  // namespace
 

@@ -84,8 +84,14 @@ void deliver() {
 
 void idle_poll() {
     State& s = st();
-    s.clock->rest(kPollSliceUs);
+    const std::uint64_t due = next_event_us(kNoEnd);
+    s.clock->rest_poll(kPollSliceUs, due > UINT64_MAX - s.boot_us ? UINT64_MAX : s.boot_us + due);
     after_rest();
+}
+
+void before_nap() {
+    State& s = st();
+    if (s.host != nullptr) s.host->before_nap(machine());
 }
 
 void after_rest() {
@@ -110,7 +116,7 @@ void idle_wait(std::uint64_t until) {
         idle_poll();
         return;
     }
-    if (s.host != nullptr) s.host->before_nap(machine());
+    before_nap();
     const std::uint64_t at = due > UINT64_MAX - s.boot_us ? UINT64_MAX : s.boot_us + due;
     s.clock->rest_idle(kPollSliceUs, at);
     after_rest();
@@ -178,6 +184,7 @@ void boot(Host* host, Clock& clock, const BootOptions& opt) {
     s.key_prefix = false;
     s.quit_requested = false;
     s.quit_handler = nullptr;
+    s.log = opt.log;
 
     s.getch_pending = -1;
     s.rand_next = 1;
@@ -202,6 +209,7 @@ Machine& machine() {
 
 void Machine::push_key_byte(std::uint8_t byte, std::uint8_t ch) {
     detail::State& s = st();
+    if (s.log != nullptr) s.log->key_byte(detail::now_rel(), byte, ch);
     std::lock_guard<std::mutex> lock(s.key_mutex);
     s.pending_keys.emplace_back(byte, ch);
     s.pending_count.store(s.pending_keys.size(), std::memory_order_release);
@@ -211,7 +219,11 @@ std::size_t Machine::pending_key_bytes() const {
     return st().pending_count.load(std::memory_order_acquire);
 }
 
-void Machine::request_quit() { st().quit_requested = true; }
+void Machine::request_quit() {
+    detail::State& s = st();
+    if (s.log != nullptr && !s.quit_requested) s.log->quit(detail::now_rel());
+    s.quit_requested = true;
+}
 
 FrameView Machine::frame() const {
     const detail::State& s = st();

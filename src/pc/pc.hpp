@@ -6,12 +6,14 @@
 // "idle polls": each lets the machine rest one fixed slice of emulated time first, which sets the
 // speed of the machine on every host. time(), port writes, enable() and the other calls deliver
 // pending interrupts without resting. Nothing is delivered while interrupts are disabled or while
-// a handler runs. Inside a wait (getch, bioskey(0), sleep, delay, wait_retrace), and at a peek
-// at the keys that finds none, the machine tells the clock when the next thing can happen (a
-// tick, a key byte, the wait's end, for a peek also the next retrace): a real clock sleeps
-// through to then in one nap, the virtual clock moves by the slice exactly as at any poll.
+// a handler runs. At every idle poll the machine tells the clock when the next thing can happen
+// (a tick, a key byte, a wait's end): a real clock sleeps until then and runs the polls up to it
+// afterwards, the virtual clock moves by the slice. Emulated time is the same on both, so a run
+// on the real clock plays exactly as on the virtual one given the same key bytes at the same
+// moments. Key bytes come in from the host only at idle polls.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,9 @@
 #include <string>
 
 namespace pc {
+namespace disk {
+class Lock;
+}
 
 // ---- machine constants -------------------------------------------------------------------------
 inline constexpr std::size_t kVideoBytes = 65536;        // segment A000
@@ -44,16 +49,27 @@ std::uint64_t tick_start_us(std::uint64_t tick);
 std::uint64_t ticks_at_us(std::uint64_t us);
 
 // ---- clocks --------------------------------------------------------------------------------------
-// Emulated time since boot in microseconds. Virtual: advances only by rest(). Real: follows the
-// host's steady clock, rest() sleeps until the slice has passed; pause() stops it.
+// Emulated time in microseconds. What the program sees (the ticks, the retrace, the moment a key
+// byte comes in) follows emulated time alone, and emulated time moves only by the machine's rests:
+// one slice a poll, a wait's slices. So a run depends only on its inputs (the start time and the
+// key bytes with the moments they came in), whatever the host's speed or load, and replays exactly.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual std::uint64_t now_us() = 0;
     virtual void rest(std::uint64_t us) = 0;
+    // One slice of a poll the program looks at (the clock, a peek at the keys); nothing it can see
+    // changes before the clock reads `until_us` (the next tick or key byte). A clock that sleeps may
+    // sleep that long at once and run the polls up to then afterwards; emulated time moves by the
+    // slice, exactly as rest() moves it.
+    virtual void rest_poll(std::uint64_t us, std::uint64_t until_us) {
+        (void)until_us;
+        rest(us);
+    }
     // One slice of a wait in which nothing can happen before the clock reads `until_us` (no tick,
-    // no key byte, no end of the wait). A clock that really sleeps may sleep through to then in
-    // one nap; the virtual clock moves by the slice alone, exactly as rest() does.
+    // no key byte, no end of the wait), and the program sees none of the wait's own polls. A clock
+    // that really sleeps may sleep through to then in one nap and skip the empty slices; the
+    // virtual clock moves by the slice alone, exactly as rest() does.
     virtual void rest_idle(std::uint64_t us, std::uint64_t until_us) {
         (void)until_us;
         rest(us);
@@ -68,17 +84,53 @@ private:
     std::uint64_t t_ = 0;
 };
 
-class RealClock final : public Clock {
+// The clock of a machine played in real time: emulated time exactly as on the virtual clock,
+// paced against the host's own clock. Ahead of it, the machine sleeps until the host's clock
+// reaches the next thing that can happen (at most `stretch_us` on), then runs the polls up to
+// there at once; a wait sleeps through to its next event and skips its empty slices (or to where
+// the host's clock stands when the host wakes it). Behind, it runs without sleeping until it has
+// caught up; a lag of more than `max_lag_us` (a stall, a suspended process) is given up, so the
+// machine goes on at its normal pace instead of racing. Game thread only, but wall_us()/nap().
+class PacedClock : public Clock {
+public:
+    PacedClock(std::uint64_t stretch_us, std::uint64_t max_lag_us) : stretch_(stretch_us), max_lag_(max_lag_us) {}
+    std::uint64_t now_us() override { return t_; }
+    void rest(std::uint64_t us) override { rest_poll(us, UINT64_MAX); }
+    void rest_poll(std::uint64_t us, std::uint64_t until_us) override;
+    void rest_idle(std::uint64_t us, std::uint64_t until_us) override;
+    std::uint64_t naps() const { return naps_; }  // how often the machine has slept so far
+
+protected:
+    // The host's clock in microseconds, standing still while paused; it never goes back.
+    virtual std::uint64_t wall_us() = 0;
+    // Sleeps `us`, or less when the host has something for the machine.
+    virtual void nap(std::uint64_t us) = 0;
+
+private:
+    std::int64_t reached();       // the emulated time the host's clock has reached
+    void give_up_lag(std::int64_t reached_us);
+    void sleep_to(std::uint64_t h, std::int64_t reached_us);
+
+    std::uint64_t stretch_, max_lag_;
+    std::uint64_t t_ = 0;
+    bool started_ = false;
+    std::int64_t offset_ = 0;     // the host's clock reads offset_ + t when emulated time t is due
+    std::uint64_t naps_ = 0;
+};
+
+class RealClock final : public PacedClock {
 public:
     RealClock();
-    std::uint64_t now_us() override;
-    void rest(std::uint64_t us) override;
-    void rest_idle(std::uint64_t us, std::uint64_t until_us) override;
-    void pause();    // from the host thread: the clock stops until resume()
+    void pause();    // from the host thread: the host's clock stops for the machine until resume()
     void resume();
-    // From the host thread: something arrived (a key, a frame request, a quit). A long nap ends
-    // at once; a wake while the machine is awake shortens its next nap to nothing.
+    // From the host thread: something arrived (a key, a quit). A nap ends at once; a wake while
+    // the machine is awake shortens its next nap to nothing.
     void wake();
+
+protected:
+    std::uint64_t wall_us() override;
+    void nap(std::uint64_t us) override;
+
 private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
@@ -100,8 +152,8 @@ class Host {
 public:
     virtual ~Host() = default;
     virtual void on_idle_poll(Machine& m) = 0;
-    // Called on the game thread before a wait's slice that may become a long nap (see
-    // Clock::rest_idle): the last moment to take what the screen shows before the machine sleeps.
+    // Called on the game thread before the machine may sleep (see Clock::rest_poll and rest_idle):
+    // the last moment to take what the screen shows before the machine sleeps.
     virtual void before_nap(Machine& m) { (void)m; }
 };
 
@@ -109,7 +161,8 @@ public:
 class Machine {
 public:
     // Queues one scan code byte (ch: the layout character of a make); delivered at the first poll
-    // point at least kKeyByteGapUs after the byte before it (vector 9 once per byte).
+    // point at least kKeyByteGapUs after the byte before it (vector 9 once per byte). Called on the
+    // game thread from Host::on_idle_poll, so that the moment it comes in is the machine's own.
     void push_key_byte(std::uint8_t byte, std::uint8_t ch = 0);
     std::size_t pending_key_bytes() const;  // queued, not yet delivered
     void request_quit();                 // the window was closed: the game's quit handler runs
@@ -118,9 +171,19 @@ public:
     std::uint64_t now_us() const;        // emulated microseconds since boot
 };
 
+// What the hosts hand the machine, told as the machine takes it in, with the emulated time since
+// boot: everything a recording needs to play the run again. Called on the game thread.
+class InputLog {
+public:
+    virtual ~InputLog() = default;
+    virtual void key_byte(std::uint64_t us, std::uint8_t byte, std::uint8_t ch) = 0;
+    virtual void quit(std::uint64_t us) = 0;
+};
+
 struct BootOptions {
     std::int64_t start_time = 0;         // what time() answers at boot, in seconds
     std::size_t heap_bytes = 400 * 1024; // conventional memory left for pc::alloc
+    InputLog* log = nullptr;             // told of every key byte and quit request, if set
 };
 
 // Resets the whole machine: video memory and DAC zero, text mode 3, vectors 8 and 9 the BIOS's
@@ -248,12 +311,32 @@ private:
 bool rename_file(const char* from, const char* to);  // replaces `to` at once
 bool remove_file(const char* name);
 
-// Puts new contents in place of the file `name` stands for, whole or not at all: they are written
-// to a fresh file `temp` beside it (never through a link, never into a file already there), flushed
-// to the disk and renamed over it. When `name` is a link to a file (or to where a file is still to
-// be), the new file goes beside the link's target and takes its place, so a shared file stays
-// shared. false, with "PATH: reason" in *why, when the old file is left as it was.
-bool replace_file(const char* name, const char* temp, const void* bytes, std::size_t n, std::string* why);
+// Puts new contents in place of the file `name` stands for, whole or not at all (disk.hpp's
+// replace_contents: a temporary of this process's own beside it, synced, renamed over it). When
+// `name` is a link to a file (or to where a file is still to be), the new file goes beside the
+// link's target and takes its place, so a shared file stays shared. false, with "PATH: reason"
+// in *why, when the old file is left as it was.
+bool replace_file(const char* name, const void* bytes, std::size_t n, std::string* why);
+
+// True when the file `name` stands for is a symbolic link (to anything, or to nothing).
+bool names_a_link(const char* name);
+
+// An exclusive lock that games sharing the file `name` take around read-change-write (a lock
+// file beside the file's contents, made when missing). Waits at most `wait` for another holder.
+class FileLock {
+public:
+    FileLock(const char* name, std::chrono::milliseconds wait);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const;
+    bool busy() const;                        // another game held it all the time
+    const std::string& why() const;           // "PATH: reason" when not held
+private:
+    std::unique_ptr<disk::Lock> lock_;
+    std::string why_;
+};
+std::unique_ptr<FileLock> lock_file(const char* name, std::chrono::milliseconds wait);
 
 // Moves the file `name` stands for aside as `aside` in its own folder. Files moved aside before
 // are kept too: `aside` becomes `aside`.1, that one `aside`.2, and so on up to `aside`.<keep>;

@@ -68,6 +68,7 @@ struct State {
     bool key_prefix = false;              // 0xE0/0xE1 seen: the next byte is a grey key
     std::atomic<bool> quit_requested{false};
     void (*quit_handler)() = nullptr;
+    InputLog* log = nullptr;
 
     int getch_pending = -1;               // scan code of an extended key, for the next getch
     std::uint32_t rand_next = 1;
@@ -82,6 +83,7 @@ std::uint64_t now_rel();                  // emulated microseconds since boot
 void deliver();                           // a poll point: due ticks and queued key bytes
 void idle_poll();                         // rest a slice, let the host in, quit, deliver
 void after_rest();                        // the part of an idle poll after its rest
+void before_nap();                        // the host hears that the machine may sleep now
 // A wait rests differently from a poll the program looks at: inside a wait nothing can change
 // before the next tick or key byte is due, or the wait's own end `until` (emulated time since
 // boot), so a clock that sleeps may sleep through to the first of them in one nap.

@@ -84,4 +84,31 @@ end_run "sized run"
 # The file the game wrote and the player edited reads without a warning.
 ! grep '^pipewell:' "$work/err.txt" || fail "warnings about the settings"
 rm -rf "$work"
+
+# A file written by hand keeps every line as it was: F11 changes only its own line.
+fresh
+mkdir -p "$XDG_CONFIG_HOME/pipewell"
+hand="$XDG_CONFIG_HOME/pipewell/pipewell.ini"
+printf '# mine, do not lose\n[window]\nfullscreen = off   # the laptop\nscael = nearest\n\n[gamepad]\ndead_zone = 99999\nup = a\n; the end\n' >"$hand"
+start
+key F11
+for _ in $(seq 1 50); do read -r x y w h < <(geometry); [ "$w $h" = "1366 768" ] && break; sleep 0.1; done
+[ "$w $h" = "1366 768" ] || fail "F11 did not fill the screen (${w}x$h)"
+end_run "hand-written run"
+want=$(printf '# mine, do not lose\n[window]\nfullscreen = on   # the laptop\nscael = nearest\n\n[gamepad]\ndead_zone = 99999\nup = a\n; the end\n')
+# The window's own lines (its place and size) may be added under [window]; nothing else changes.
+got=$(grep -Ev '^(x|y|width|height) = ' "$hand")
+[ "$got" = "$want" ] || fail "the hand-written file changed: $(cat "$hand")"
+[ "$(grep -c '^pipewell: ' "$work/err.txt")" = 2 ] || fail "not one warning for each line the game could not use"
+grep -q 'pipewell.ini:4: ' "$work/err.txt" || fail "the warning does not name line 4"
+
+# A pipe in the file's place holds nothing up: the window opens, and the pipe stays a pipe.
+rm "$hand"
+mkfifo "$hand"
+start
+key F11
+end_run "pipe run"
+[ -p "$hand" ] || fail "the pipe was written over"
+[ "$(grep -c '^pipewell: ' "$work/err.txt")" = 1 ] || fail "not one warning for the pipe"
+rm -rf "$work"
 echo "window_run: passed"

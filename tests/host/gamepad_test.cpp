@@ -170,4 +170,22 @@ TEST(PadNames, SdlsNamesAndAxesWithADirection) {
     }
 }
 
+// The settings file's pad words are our own table: they must stay the controller library's names.
+TEST(PadNames, EveryButtonAndAxisIsNamedAsTheControllerLibraryNamesIt) {
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        const char* sdl = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b));
+        ASSERT_NE(sdl, nullptr);
+        EXPECT_EQ(host::pad_source_name({host::PadSource::Kind::Button, b}), sdl);
+        EXPECT_EQ(host::pad_source_from_name(std::string(sdl)), (host::PadSource{host::PadSource::Kind::Button, b}));
+        EXPECT_EQ(SDL_GameControllerGetButtonFromString(host::pad_source_name({host::PadSource::Kind::Button, b}).c_str()), b);
+    }
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+        const char* sdl = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a));
+        ASSERT_NE(sdl, nullptr);
+        EXPECT_EQ(host::pad_source_name({host::PadSource::Kind::AxisPlus, a}), std::string(sdl) + "+");
+        EXPECT_EQ(host::pad_source_from_name(std::string(sdl) + "-"), (host::PadSource{host::PadSource::Kind::AxisMinus, a}));
+    }
+    EXPECT_EQ(host::pad_source_from_name("DPLeft"), (host::PadSource{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT}));
+}
+
 }  // namespace

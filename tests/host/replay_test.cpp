@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "host/headless/script.hpp"
 #include "host_support.hpp"
 #include "support/fixture.hpp"
 
@@ -51,7 +53,7 @@ TEST(ReplayProgram, BadOptionsGiveTheUsage) {
         SCOPED_TRACE(args);
         const hosttest::Run r = run(replay_cmd(args), dir.path());
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] SCRIPT"),
+        EXPECT_NE(r.err.find("usage: pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] [--record FILE] SCRIPT"),
                   std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
@@ -146,6 +148,89 @@ TEST(ReplayProgram, ACaptureOntoAPipeIsAnError) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot write pipe.png: not a plain file"), std::string::npos) << r.err;
     EXPECT_TRUE(hosttest::read_png(dir.path() / "plain.png").ok) << "the other capture is still taken";
+}
+
+// Writes a recording of `body` with an end line like `end` but with the check fitting the body.
+void host_check_and_write(const path& file, const std::string& body, const std::string& end) {
+    host::RecordingCheck check;
+    check.add(body);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(check.value()));
+    hosttest::write_file(file, body + end.substr(0, end.find(" check ")) + " check " + hex + "\n");
+}
+
+// A run kept with --record plays again to the same bytes: the text screen, the status, the
+// table and every capture, with no warning that it ended elsewhere.
+TEST(ReplayProgram, ARecordingPlaysAgainToTheSameBytes) {
+    pwtest::TempDir scratch;
+    const path a = scratch.path() / "a", b = scratch.path() / "b";
+    hosttest::fs::create_directories(a);
+    hosttest::fs::create_directories(b);
+    if (!copy_run_files(a) || !copy_run_files(b)) GTEST_SKIP() << "no data files in " << PW_RUN_DIR;
+    hosttest::write_file(scratch.path() / "game.txt",
+                         "at 60 tap enter\nat 120 tap space\nat 230 press left\nat 236 release left\nat 240 tap up\n"
+                         "at 260 shot s1.png\nat 300 press down\nat 301 release down\nat 420 shot s2.png\n"
+                         "at 430 quit\n");
+    const hosttest::Run ra = run(replay_cmd("--dir " + sh_quote(a.string()) + " --time 4321 --record rec.txt game.txt"), scratch.path());
+    ASSERT_NE(ra.status, 124) << ra.err;
+    const std::string rec = hosttest::slurp(scratch.path() / "rec.txt");
+    EXPECT_NE(rec.find("\ntime 4321\n"), std::string::npos) << rec;
+    EXPECT_NE(rec.find("us shot s1.png\n"), std::string::npos) << rec;
+    const hosttest::Run rb = run(replay_cmd("--dir " + sh_quote(b.string()) + " rec.txt"), scratch.path());
+    EXPECT_EQ(rb.status, ra.status);
+    EXPECT_EQ(rb.out, ra.out);
+    EXPECT_EQ(rb.err, "");
+    ASSERT_TRUE(hosttest::fs::exists(a / "s1.png"));
+    for (const auto& e : hosttest::fs::directory_iterator(a)) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".png" && ext != ".dat") continue;
+        SCOPED_TRACE(e.path().filename().string());
+        EXPECT_EQ(hosttest::slurp(b / e.path().filename()), hosttest::slurp(e.path()));
+    }
+}
+
+// A recording that was cut short, changed or made by a newer program is refused before anything
+// runs, naming the line, with status 2; one from another version plays with a warning.
+TEST(ReplayProgram, ABadRecordingIsRefusedBeforeAnythingRuns) {
+    pwtest::TempDir dir;
+    if (!copy_run_files(dir.path())) GTEST_SKIP() << "no data files in " << PW_RUN_DIR;
+    hosttest::write_file(dir.path() / "game.txt", "at 10 shot early.png\nat 60 tap enter\nat 300 quit\n");
+    ASSERT_EQ(run(replay_cmd("--record rec.txt game.txt"), dir.path()).status, 1);
+    hosttest::fs::remove(dir.path() / "early.png");
+    const std::string rec = hosttest::slurp(dir.path() / "rec.txt");
+    std::string edited = rec;
+    edited.replace(edited.find("press enter"), 11, "press space");
+    std::string newer = rec;
+    newer.replace(newer.find("recording 1"), 11, "recording 7");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* what;
+    } cases[] = {
+        {"cut short", rec.substr(0, rec.find("\nend ") + 1), ": the recording stops here without its end line"},
+        {"edited", edited, ": the recording was changed after it was made"},
+        {"newer", newer, ":2: made by a newer pipewell"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hosttest::write_file(dir.path() / "bad.txt", c.text);
+        const hosttest::Run r = run(replay_cmd("bad.txt"), dir.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("bad.txt:", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(hosttest::fs::exists(dir.path() / "early.png"));
+    }
+    std::string other = rec;
+    const std::size_t made_by = other.find("\nrecording 1 pipewell ") + 22;
+    other.replace(made_by, other.find('\n', made_by) - made_by, "0.1");
+    // Another version, with a check that fits: it plays, with a warning.
+    const std::string body = other.substr(0, other.find("\nend ") + 1);
+    const std::string status = rec.substr(rec.find("\nend ") + 1);
+    host_check_and_write(dir.path() / "other.txt", body, status);
+    const hosttest::Run r = run(replay_cmd("other.txt"), dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("other.txt:2: warning: made by pipewell 0.1"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // are refused with their line number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/headless/script.hpp"
+#include "host/recorder.hpp"
 
 namespace {
 
@@ -121,6 +124,12 @@ TEST(Script, BadLinesAreReportedWithTheirNumbers) {
         {"at 5 shot", "shot needs a file name"},
         {"at 5 shot picture.bmp", "must end in .png"},
         {"at 5 shot .png", "must end in .png"},
+        {"at 5 shot ../outside.png", "must be a plain file name"},
+        {"at 5 shot sub/in.png", "must be a plain file name"},
+        {"at 5 shot /tmp/x.png", "must be a plain file name"},
+        {"at 5 shot ..png", "must be a plain file name"},
+        {"at 5 shot .hidden.png", "must be a plain file name"},
+        {"at 5 shot back\\slash.png", "must be a plain file name"},
         {"at 5 quit now", "unexpected 'now' after quit"},
         {"at 2147483647 tap a", "tap too late"},
         {"at 2147483630 type a long line of text", "text too long"},
@@ -139,6 +148,171 @@ TEST(Script, EveryBadLineIsReported) {
     ASSERT_EQ(s.errors.size(), 2u);
     EXPECT_EQ(s.errors[0].rfind("s.txt:2: ", 0), 0u);
     EXPECT_EQ(s.errors[1].rfind("s.txt:4: ", 0), 0u);
+}
+
+TEST(Script, MomentsInMicrosecondsAndRawBytes) {
+    const host::Script s = parse("at 1000us press left\n"
+                                 "at 1000us bytes e0 4B 1e:61\n"
+                                 "at 999us tap up\n"
+                                 "at 20 tap a\n");
+    ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+    ASSERT_EQ(s.events.size(), 6u);
+    // Moments in microseconds keep their own order, the script's among equals; a tap's release
+    // comes a tick's worth of microseconds later.
+    std::vector<std::pair<std::uint64_t, Kind>> us;
+    for (const ScriptEvent& e : s.events)
+        if (e.at_us) us.emplace_back(e.us, e.kind);
+    const std::vector<std::pair<std::uint64_t, Kind>> want = {
+        {999, Kind::make}, {1000, Kind::make}, {1000, Kind::bytes}, {999 + 54926, Kind::release}};
+    EXPECT_EQ(us, want);
+    const ScriptEvent& raw = *std::find_if(s.events.begin(), s.events.end(), [](const ScriptEvent& e) { return e.kind == Kind::bytes; });
+    ASSERT_EQ(raw.raw.size(), 3u);
+    EXPECT_EQ(raw.raw[0].byte, 0xE0);
+    EXPECT_EQ(raw.raw[1].byte, 0x4B);
+    EXPECT_EQ(raw.raw[2].byte, 0x1E);
+    EXPECT_EQ(raw.raw[2].ch, 'a');
+    const host::Script typed = parse("at 100us type A\n");
+    ASSERT_EQ(typed.events.size(), 4u);  // Shift and A down, A and Shift up a tick later
+    for (const ScriptEvent& e : typed.events) {
+        EXPECT_TRUE(e.at_us);
+        EXPECT_EQ(e.us, e.kind == Kind::make ? 100u : 100u + 54926u);
+    }
+    for (const char* bad : {"at 5us bytes", "at 5us bytes 123", "at 5us bytes zz", "at 5us bytes 1e:", "at 5xus tap a", "at us tap a"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(parse(std::string(bad) + "\n").errors.size(), 1u);
+    }
+}
+
+// A recording around `body`: its head, and an end line whose check fits everything before it.
+std::string recording(const std::string& body, const std::string& head = "recording 1 pipewell 1.0\ntime 77\n") {
+    const std::string before = "# made by a test\n" + head + body;
+    host::RecordingCheck check;
+    check.add(before);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(check.value()));
+    return before + "end 9000us status 1 check " + hex + "\n";
+}
+
+host::Script parse_as(const std::string& text, const std::string& version) {
+    std::istringstream in(text);
+    return host::parse_script(in, "r.txt", version);
+}
+
+TEST(Script, ARecordingSaysWhoMadeItWhenItStartedAndHowItEnded) {
+    const std::string body = "at 250us press enter\nat 1250us release enter\n";
+    const host::Script s = parse_as(recording(body), "1.0");
+    ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+    EXPECT_TRUE(s.recording);
+    EXPECT_EQ(s.made_by, "1.0");
+    EXPECT_EQ(s.start_time, 77);
+    EXPECT_EQ(s.end_us, 9000u);
+    EXPECT_EQ(s.end_status, 1);
+    EXPECT_TRUE(s.warnings.empty());
+    EXPECT_EQ(s.events.size(), 2u);
+    // Written with DOS line ends it is the same recording.
+    std::string crlf;
+    for (char c : recording(body)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_TRUE(parse_as(crlf, "1.0").errors.empty());
+    // Made by another version: it plays, with a warning naming the line.
+    const host::Script other = parse_as(recording(body), "1.1");
+    EXPECT_TRUE(other.errors.empty());
+    ASSERT_EQ(other.warnings.size(), 1u);
+    EXPECT_EQ(other.warnings[0], "r.txt:2: warning: made by pipewell 1.0, this is 1.1: it plays, but may not end as it did");
+}
+
+TEST(Script, ABadRecordingIsRefusedNamingTheLine) {
+    const std::string good = recording("at 250us press enter\nat 1250us release enter\n");
+    std::string edited = good;
+    edited.replace(edited.find("press enter"), 11, "press esc  ");
+    const struct {
+        const char* name;
+        std::string text;
+        int line;
+        const char* what;
+    } cases[] = {
+        {"cut short", good.substr(0, good.find("at 1250us")), 4, "without its end line"},
+        {"cut in a line", good.substr(0, good.find("us release")), 5, "missing action"},
+        {"edited", edited, 6, "changed after it was made"},
+        {"from a newer version", recording("at 250us press enter\n", "recording 2 pipewell 9.0\ntime 77\n"), 2, "newer pipewell"},
+        {"times out of order", recording("at 1250us press enter\nat 250us release enter\n"), 5, "out of order: 250us comes before 1250us of line 4"},
+        {"an unknown key", recording("at 250us press capslock\n"), 4, "unknown key 'capslock'"},
+        {"a moment in ticks", recording("at 5 press enter\n"), 4, "in microseconds"},
+        {"a line after its end", good + "at 9999us quit\n", 7, "after the end line"},
+        {"a recording line further down", "time 5\nrecording 1 pipewell 1.0\n", 2, "must be the first line"},
+        {"a bad end line", recording("") + "x", 5, "a line after the end line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const host::Script s = parse_as(c.text, "1.0");
+        ASSERT_FALSE(s.errors.empty());
+        EXPECT_EQ(s.errors[0].rfind("r.txt:" + std::to_string(c.line) + ": ", 0), 0u) << s.errors[0];
+        EXPECT_NE(s.errors[0].find(c.what), std::string::npos) << s.errors[0];
+    }
+}
+
+// What the machine took in, and when.
+struct Taken final : pc::InputLog {
+    struct Byte {
+        std::uint64_t us;
+        std::uint8_t byte, ch;
+        bool operator==(const Byte&) const = default;
+    };
+    std::vector<Byte> bytes;
+    std::vector<std::uint64_t> quits;
+    void key_byte(std::uint64_t us, std::uint8_t byte, std::uint8_t ch) override { bytes.push_back({us, byte, ch}); }
+    void quit(std::uint64_t us) override { quits.push_back(us); }
+};
+
+TEST(Recorder, WritesWhatTheMachineTookInAsAScriptThatGivesItBackExactly) {
+    const std::vector<Taken::Byte> in = {
+        {250, 0x1C, 0}, {250, 0x9C, 0},                 // Enter tapped at once
+        {1000, 0xE0, 0}, {1000, 0x4B, 0},               // the grey Left down
+        {2000, 0x1E, 'a'},                              // A with its own character
+        {3000, 0x15, 'z'}, {3000, 0x2A, 0},             // Y typing z (another layout), then Shift
+        {3250, 0xE0, 0}, {3250, 0xCB, 0}, {3250, 0x9E, 0}};
+    std::string sunk;
+    host::Recorder rec(42, "1.0", [&sunk](std::string_view l) { sunk += l; });
+    for (const Taken::Byte& b : in) rec.key_byte(b.us, b.byte, b.ch);
+    rec.shot(4000, "p.png");
+    rec.quit(5000);
+    rec.finish(6000, 1);
+    rec.key_byte(7000, 0x01, 0);  // after the end: not taken
+    EXPECT_EQ(sunk, rec.text());
+    const std::string body = rec.text().substr(rec.text().find("time 42\n") + 8);
+    EXPECT_EQ(body.substr(0, body.find("end ")),
+              "at 250us press enter\n"
+              "at 250us release enter\n"
+              "at 1000us press left\n"
+              "at 2000us press a\n"
+              "at 3000us bytes 15:7a 2a\n"
+              "at 3250us release left\n"
+              "at 3250us release a\n"
+              "at 4000us shot p.png\n"
+              "at 5000us quit\n");
+
+    const host::Script s = parse_as(rec.text(), "1.0");
+    ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+    EXPECT_EQ(s.start_time, 42);
+    EXPECT_EQ(s.end_us, 6000u);
+    EXPECT_EQ(s.end_status, 1);
+
+    // Played into a machine on the virtual clock, the script hands it the same bytes at the same
+    // moments, and the window's closing too.
+    Taken again;
+    pc::VirtualClock clock;
+    pc::BootOptions opt;
+    opt.log = &again;
+    pc::boot(nullptr, clock, opt);
+    host::ScriptPlayer player(s.events);
+    std::vector<std::string> shots;
+    while (!player.done()) {
+        player.fire_due(pc::machine(), [&](const std::string& f) { shots.push_back(f + "@" + std::to_string(pc::machine().now_us())); });
+        clock.rest(pc::kPollSliceUs);
+    }
+    EXPECT_EQ(again.bytes, in);
+    EXPECT_EQ(again.quits, std::vector<std::uint64_t>{5000});
+    EXPECT_EQ(shots, std::vector<std::string>{"p.png@4000"});
+    pc::boot_for_test();
 }
 
 }  // namespace

@@ -146,10 +146,10 @@ TEST_F(PcTime, WaitRetraceWaitsForTheNextPeriod) {
     EXPECT_NEAR(static_cast<double>(pc::machine().now_us()), 64e6 / 70, 2 * pc::kPollSliceUs);
 }
 
-// What a wait tells the clock. A clock that sleeps may sleep through to the moment a wait
-// names, so that moment must never lie past the next tick, the wait's own end, or (for a peek
-// at the keys) just before the next retrace; and the host hears of every such nap first. The
-// clock here moves exactly as the virtual clock does and keeps what it was told.
+// What a wait and a poll tell the clock. A clock that sleeps may sleep until the moment a rest
+// names, so that moment must never lie past the next tick, a pending key byte or the wait's own
+// end; and the host hears of every wait's nap first. The clock here moves exactly as the virtual
+// clock does and keeps what it was told.
 class TellingClock final : public pc::Clock {
 public:
     struct Nap {
@@ -161,7 +161,11 @@ public:
         naps.push_back({t_, until});
         t_ += us;
     }
-    std::vector<Nap> naps;
+    void rest_poll(std::uint64_t us, std::uint64_t until) override {
+        polls.push_back({t_, until});
+        t_ += us;
+    }
+    std::vector<Nap> naps, polls;
 private:
     std::uint64_t t_ = 0;
 };
@@ -180,22 +184,21 @@ struct NapHost final : pc::Host {
 };
 
 std::uint64_t next_tick_after(std::uint64_t us) { return pc::tick_start_us(pc::ticks_at_us(us) + 1); }
-std::uint64_t next_retrace_after(std::uint64_t us) { return ((us * 70 / 1000000 + 1) * 1000000 + 69) / 70; }
 
 TEST(PcWaits, NapsNeverReachPastTheNextThingThatCanHappen) {
     struct Case {
         const char* name;
         void (*wait)();
         std::uint64_t end;   // the wait's own end, or 0
-        bool peek;           // bounded by the retrace too
-        std::uint64_t first; // what the first nap must name
+        bool peek;           // polls the program sees: never a wait's nap
+        std::uint64_t first; // what the first nap (or poll) must name
     };
     const Case cases[] = {
         {"getch until a key at 300 ms", [] { (void)pc::getch(); }, 0, false, 54926},
         {"delay 30 ms", [] { pc::delay(30); }, 30000, false, 30000},
         {"sleep 1 s", [] { pc::sleep(1); }, 1000000, false, 54926},
         {"wait for the retrace", [] { pc::wait_retrace(); }, 14286, false, 14286},
-        {"peeks and the clock for 300 ms", [] { while (pc::machine().now_us() < 300000) { (void)pc::bioskey(1); (void)pc::clock(); } }, 0, true, 14286 - 250},
+        {"peeks and the clock for 320 ms", [] { while (pc::machine().now_us() < 320000) { (void)pc::bioskey(1); (void)pc::clock(); } }, 0, true, 54926},
         {"delay 100 ms with interrupts off", [] { pc::disable(); pc::delay(100); pc::enable(); }, 100000, false, 100000},
     };
     for (const Case& c : cases) {
@@ -205,6 +208,22 @@ TEST(PcWaits, NapsNeverReachPastTheNextThingThatCanHappen) {
         host.key_at = 300000;
         pc::boot(&host, clock);
         c.wait();
+        if (c.peek) {
+            EXPECT_TRUE(clock.naps.empty()) << "a poll the program sees was taken for a wait";
+            ASSERT_FALSE(clock.polls.empty());
+            EXPECT_EQ(clock.polls.front().until, c.first);
+            // Between the press and its release only a millisecond lies, as the wire carries them.
+            bool key_pending_seen = false;
+            for (const TellingClock::Nap& n : clock.polls) {
+                EXPECT_LE(n.until, next_tick_after(n.at)) << "past a tick, at " << n.at;
+                if (n.at > 300000 && n.at < 300000 + pc::kKeyByteGapUs) {
+                    key_pending_seen = true;
+                    EXPECT_LE(n.until, 300000 + pc::kKeyByteGapUs) << "past the release, at " << n.at;
+                }
+            }
+            EXPECT_TRUE(key_pending_seen);
+            continue;
+        }
         ASSERT_FALSE(clock.naps.empty());
         EXPECT_EQ(clock.naps.front().until, c.first);
         EXPECT_EQ(host.told, static_cast<int>(clock.naps.size()));
@@ -216,9 +235,6 @@ TEST(PcWaits, NapsNeverReachPastTheNextThingThatCanHappen) {
             }
             if (c.end != 0) {
                 EXPECT_LE(n.until, c.end) << "past the wait's end, at " << n.at;
-            }
-            if (c.peek) {
-                EXPECT_LE(n.until, next_retrace_after(n.at + 250) - 250) << "past the retrace, at " << n.at;
             }
         }
     }
@@ -244,20 +260,20 @@ TEST(PcWaits, AQueuedKeyByteIsNotSleptThrough) {
     pc::boot_for_test();
 }
 
-TEST(PcRealClock, StandsStillWhilePaused) {
+TEST(PcRealClock, MovesOnlyByItsRestsAndStandsStillWhilePaused) {
     pc::RealClock c;
-    const std::uint64_t a = c.now_us();
+    EXPECT_EQ(c.now_us(), 0u);
+    c.rest(250);
+    c.rest(250);
+    EXPECT_EQ(c.now_us(), 500u);  // the machine's own time, not the host's
     c.pause();
-    const std::uint64_t b = c.now_us();
-    EXPECT_GE(b, a);
-    EXPECT_EQ(c.now_us(), b);
-    c.rest(0);
-    EXPECT_EQ(c.now_us(), b);
     c.pause();  // a second pause changes nothing
+    c.rest(0);
+    EXPECT_EQ(c.now_us(), 500u);
     c.resume();
-    EXPECT_GE(c.now_us(), b);
     c.resume();
-    EXPECT_GE(c.now_us(), b);
+    c.rest_idle(250, 2000);  // a wait skips its empty slices: on at the one that sees its end
+    EXPECT_EQ(c.now_us(), 2000u);
 }
 
 }  // namespace

@@ -10,26 +10,26 @@
 
 #include "host/frame.hpp"
 #include "host/png_writer.hpp"
+#include "pc/disk.hpp"
 
 namespace host {
 
 namespace {
 
-// A capture goes only into a plain file (or a new one): a pipe or a device in its place would
-// hold the run up for as long as nobody reads it. Empty when the place is fine, else why not.
+// A capture goes only into a plain file or a new one: a pipe or a device in its place would hold
+// the run up for as long as nobody reads it, and a link would write the picture wherever it
+// points. Empty when the place is fine, else why not.
 std::string capture_refused(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == ENXIO ? "not a plain file" : std::strerror(errno);
     struct stat st;
-    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return plain ? std::string() : "not a plain file";
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "a link, not followed";
+    return S_ISREG(st.st_mode) ? std::string() : "not a plain file";
 }
 
 }  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::int64_t max_ticks)
-    : events_(std::move(events)), max_ticks_(max_ticks) {}
+    : player_(std::move(events)), max_ticks_(max_ticks) {}
 
 void HeadlessHost::on_idle_poll(pc::Machine& m) {
     const std::int64_t now = m.ticks();
@@ -37,46 +37,28 @@ void HeadlessHost::on_idle_poll(pc::Machine& m) {
         hit_limit_ = true;
         throw pc::ExitProgram{kTickLimitStatus};
     }
-    while (next_ < events_.size() && events_[next_].tick <= now) fire(events_[next_++], m);
+    player_.fire_due(m, [this, &m](const std::string& file) { shot(file, m); });
 }
 
-void HeadlessHost::fire(const ScriptEvent& e, pc::Machine& m) {
-    switch (e.kind) {
-    case ScriptEvent::Kind::make: {
-        const KeyBytes b = make_bytes(e.key);
-        for (std::uint8_t i = 0; i < b.n; ++i) m.push_key_byte(b.bytes[i], i + 1 == b.n ? e.ch : 0);
-        break;
+void HeadlessHost::shot(const std::string& file, pc::Machine& m) {
+    Frame frame;
+    frame.take(m.frame());
+    std::string why = capture_refused(file);
+    // Written beside and renamed into place: the name itself is replaced, never what it might
+    // have been made to point at meanwhile, and no half picture is ever left.
+    bool taken = false;
+    if (why.empty()) {
+        const std::vector<std::uint8_t> png = encode_indexed_png(frame.pixels.data(), pc::kScreenW, pc::kScreenH, frame.dac.data());
+        taken = pc::disk::replace_contents(file, png.data(), png.size(), &why);
     }
-    case ScriptEvent::Kind::release: {
-        const KeyBytes b = break_bytes(e.key);
-        for (std::uint8_t i = 0; i < b.n; ++i) m.push_key_byte(b.bytes[i]);
-        break;
-    }
-    case ScriptEvent::Kind::shot: {
-        Frame frame;
-        frame.take(m.frame());
-        std::string why = capture_refused(e.file);
-        if (!why.empty() || !write_frame_png(e.file, frame, &why)) failed_shots_.push_back(e.file + ": " + why);
-        break;
-    }
-    case ScriptEvent::Kind::quit:
-        m.request_quit();
-        break;
-    }
+    if (!taken) failed_shots_.push_back(file + ": " + why);
+    if (recorder_ != nullptr) recorder_->shot(m.now_us(), file);
 }
 
-RunResult run_headless(HeadlessHost& host, int (*program)(), std::int64_t start_time) {
-    pc::BootOptions boot;
-    boot.start_time = start_time;
-    pc::boot(&host, host.clock(), boot);
-    RunResult r;
-    try {
-        r.status = program();
-    } catch (const pc::ExitProgram& e) {
-        r.status = e.status;
-    }
+RunResult run_headless(HeadlessHost& host, const Program& program, std::int64_t start_time) {
+    RunResult r = run_program(host, host.clock(), program, start_time, host.recorder());
     if (host.hit_tick_limit()) r.status = kTickLimitStatus;
-    r.text = pc::text_screen();
+    if (host.recorder() != nullptr) host.recorder()->finish(r.end_us, r.status);
     return r;
 }
 

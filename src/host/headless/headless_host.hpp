@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/headless/script.hpp"
+#include "host/recorder.hpp"
+#include "host/run_program.hpp"
 #include "pc/pc.hpp"
 
 namespace host {
@@ -22,27 +24,27 @@ public:
     void on_idle_poll(pc::Machine& m) override;
 
     pc::VirtualClock& clock() { return clock_; }
+    // Keeps a recording of the run: its key bytes and its captures (as shot lines).
+    void record_to(Recorder* r) { recorder_ = r; }
+    Recorder* recorder() const { return recorder_; }
     bool hit_tick_limit() const { return hit_limit_; }
     // Captures that could not be written, as "FILE: reason".
     const std::vector<std::string>& failed_shots() const { return failed_shots_; }
 
 private:
-    void fire(const ScriptEvent& e, pc::Machine& m);
+    void shot(const std::string& file, pc::Machine& m);
 
     pc::VirtualClock clock_;
-    std::vector<ScriptEvent> events_;
-    std::size_t next_ = 0;
+    ScriptPlayer player_;
     std::int64_t max_ticks_;
     bool hit_limit_ = false;
     std::vector<std::string> failed_shots_;
+    Recorder* recorder_ = nullptr;
 };
 
 // A whole headless run of program on a machine booted afresh with this host and its clock; the
-// machine keeps pointing at both until it is booted again.
-struct RunResult {
-    int status = 0;         // the program's exit status, kTickLimitStatus when the limit stopped it
-    std::string text;       // the text screen, code page 437 bytes
-};
-RunResult run_headless(HeadlessHost& host, int (*program)(), std::int64_t start_time);
+// machine keeps pointing at both until it is booted again. status is kTickLimitStatus when the
+// limit stopped it. A recording the host keeps is finished with the run's end.
+RunResult run_headless(HeadlessHost& host, const Program& program, std::int64_t start_time);
 
 }  // namespace host

@@ -6,54 +6,19 @@
 namespace host {
 namespace {
 
-ScanCode named(const char* name) { return key_from_name(name)->key; }
-
 void append(const KeyBytes& b, std::vector<KeyByte>& out) {
     for (std::uint8_t i = 0; i < b.n; ++i) out.push_back({b.bytes[i], 0});
 }
 
 }  // namespace
 
-std::vector<PadBinding> PadConfig::default_bindings() {
-    using K = PadSource::Kind;
-    const ScanCode left = named("left"), right = named("right"), up = named("up"), down = named("down");
-    return {
-        {{K::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT}, left},
-        {{K::AxisMinus, SDL_CONTROLLER_AXIS_LEFTX}, left},
-        {{K::Button, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, right},
-        {{K::AxisPlus, SDL_CONTROLLER_AXIS_LEFTX}, right},
-        {{K::Button, SDL_CONTROLLER_BUTTON_DPAD_UP}, up},
-        {{K::Button, SDL_CONTROLLER_BUTTON_A}, up},
-        {{K::Button, SDL_CONTROLLER_BUTTON_DPAD_DOWN}, down},
-        {{K::Button, SDL_CONTROLLER_BUTTON_B}, down},
-        {{K::Button, SDL_CONTROLLER_BUTTON_START}, named("enter")},
-        {{K::Button, SDL_CONTROLLER_BUTTON_BACK}, named("esc")},
-    };
-}
-
-std::optional<PadSource> pad_source_from_name(std::string_view name) {
-    if (name.empty() || name.size() > 32) return std::nullopt;
-    const char last = name.back();
-    if (last == '-' || last == '+') {
-        const std::string axis(name.substr(0, name.size() - 1));
-        const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(axis.c_str());
-        if (a == SDL_CONTROLLER_AXIS_INVALID) return std::nullopt;
-        return PadSource{last == '-' ? PadSource::Kind::AxisMinus : PadSource::Kind::AxisPlus, a};
-    }
-    const std::string button(name);
-    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
-    if (b == SDL_CONTROLLER_BUTTON_INVALID) return std::nullopt;
-    return PadSource{PadSource::Kind::Button, b};
-}
-
-std::string pad_source_name(const PadSource& s) {
-    if (s.kind == PadSource::Kind::Button) {
-        const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(s.index));
-        return n != nullptr ? n : "";
-    }
-    const char* n = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(s.index));
-    return std::string(n != nullptr ? n : "") + (s.kind == PadSource::Kind::AxisMinus ? "-" : "+");
-}
+// The bindings are written in the controller library's own numbers.
+static_assert(pad::kA == int{SDL_CONTROLLER_BUTTON_A} && pad::kBack == int{SDL_CONTROLLER_BUTTON_BACK} &&
+              pad::kStart == int{SDL_CONTROLLER_BUTTON_START} && pad::kDpadUp == int{SDL_CONTROLLER_BUTTON_DPAD_UP} &&
+              pad::kDpadRight == int{SDL_CONTROLLER_BUTTON_DPAD_RIGHT} && pad::kTouchpad == int{SDL_CONTROLLER_BUTTON_TOUCHPAD} &&
+              pad::kButtonCount == int{SDL_CONTROLLER_BUTTON_MAX});
+static_assert(pad::kLeftX == int{SDL_CONTROLLER_AXIS_LEFTX} && pad::kRightTrigger == int{SDL_CONTROLLER_AXIS_TRIGGERRIGHT} &&
+              pad::kAxisCount == int{SDL_CONTROLLER_AXIS_MAX});
 
 Gamepads::Gamepads(PadConfig config) : config_(std::move(config)) {
     config_.dead_zone = std::clamp(config_.dead_zone, 1, 32000);

@@ -5,44 +5,13 @@
 #include <SDL.h>
 
 #include <map>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/keymap.hpp"
+#include "host/pad_binding.hpp"
 #include "host/sdl/keyboard.hpp"
 
 namespace host {
-
-// A button, or one direction of an axis, of SDL's standard controller.
-struct PadSource {
-    enum class Kind { Button, AxisMinus, AxisPlus };
-    Kind kind = Kind::Button;
-    int index = 0;  // SDL_GameControllerButton or SDL_GameControllerAxis
-    friend bool operator==(const PadSource&, const PadSource&) = default;
-};
-
-// SDL's names ("a", "dpleft", "start"...) and an axis with its direction ("leftx-", "lefty+").
-std::optional<PadSource> pad_source_from_name(std::string_view name);
-std::string pad_source_name(const PadSource& s);
-
-struct PadBinding {
-    PadSource source;
-    ScanCode target;
-    friend bool operator==(const PadBinding&, const PadBinding&) = default;
-};
-
-inline constexpr int kDefaultDeadZone = 8000;  // of 32767: a resting stick never moves a piece
-
-struct PadConfig {
-    // D-pad and left stick sideways: Left and Right; D-pad up or A: Up (turn); D-pad down or B:
-    // Down (drop); Start: Enter; Back: Escape.
-    std::vector<PadBinding> bindings = default_bindings();
-    int dead_zone = kDefaultDeadZone;
-    static std::vector<PadBinding> default_bindings();
-    friend bool operator==(const PadConfig&, const PadConfig&) = default;
-};
 
 class Gamepads {
 public:

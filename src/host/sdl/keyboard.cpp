@@ -12,6 +12,7 @@ namespace host {
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_0 == 39 && SDL_SCANCODE_RETURN == usb::kReturn);
 static_assert(SDL_SCANCODE_F12 == usb::kF12 && SDL_SCANCODE_PRINTSCREEN == usb::kPrintScreen);
 static_assert(SDL_SCANCODE_KP_ENTER == usb::kKeypadEnter && SDL_SCANCODE_NONUSBACKSLASH == 100);
+static_assert(SDL_NUM_SCANCODES <= HeldKeys::kUsages);
 static_assert(SDL_SCANCODE_LCTRL == 224 && SDL_SCANCODE_LSHIFT == usb::kLeftShift && SDL_SCANCODE_RGUI == 231);
 
 namespace {
@@ -66,8 +67,7 @@ std::optional<ScanCode> Keyboard::code_of(int usage) const {
 void Keyboard::key_down(SDL_Scancode sc, SDL_Keycode key, std::uint16_t mod, std::vector<KeyByte>& out) {
     const auto own = set1_from_usb(sc);
     const auto target = code_of(sc);
-    if ((!own && !target) || sc < 0 || sc >= SDL_NUM_SCANCODES) return;
-    held_.set(static_cast<std::size_t>(sc));
+    if ((!own && !target) || !held_.press(sc)) return;
     // A bound key is the game key it stands for and then itself: play sees the game key held,
     // and the type-ahead ring, which keeps only the latest press, holds the letter for a name.
     if (target) append(make_bytes(*target), 0, out);
@@ -75,15 +75,16 @@ void Keyboard::key_down(SDL_Scancode sc, SDL_Keycode key, std::uint16_t mod, std
 }
 
 void Keyboard::key_up(SDL_Scancode sc, std::vector<KeyByte>& out) {
-    if (sc < 0 || sc >= SDL_NUM_SCANCODES || !held_.test(static_cast<std::size_t>(sc))) return;
-    held_.reset(static_cast<std::size_t>(sc));
-    if (const auto own = set1_from_usb(sc)) append(break_bytes(*own), 0, out);
-    if (const auto target = code_of(sc)) append(break_bytes(*target), 0, out);
+    if (held_.release(sc)) breaks(sc, out);
+}
+
+void Keyboard::breaks(int usage, std::vector<KeyByte>& out) const {
+    if (const auto own = set1_from_usb(usage)) append(break_bytes(*own), 0, out);
+    if (const auto target = code_of(usage)) append(break_bytes(*target), 0, out);
 }
 
 void Keyboard::release_all(std::vector<KeyByte>& out) {
-    for (std::size_t sc = 0; sc < held_.size(); ++sc)
-        if (held_.test(sc)) key_up(static_cast<SDL_Scancode>(sc), out);
+    held_.release_all([&](int usage) { breaks(usage, out); });
 }
 
 }  // namespace host

@@ -4,22 +4,14 @@
 #include <SDL.h>
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "host/held_keys.hpp"
 #include "host/keymap.hpp"
 
 namespace host {
-
-// One byte as the keyboard controller receives it, and for the last byte of a make the character
-// the user's layout gives (0: the BIOS picks the key code, as it does for Enter or the arrows).
-struct KeyByte {
-    std::uint8_t byte = 0;
-    std::uint8_t ch = 0;
-    friend bool operator==(const KeyByte&, const KeyByte&) = default;
-};
 
 // The character byte (code page 437) for a printable key of the user's layout with these
 // modifiers; 0 for keys the BIOS knows better and for Ctrl or Alt combinations.
@@ -40,8 +32,10 @@ public:
 
 private:
     std::optional<ScanCode> code_of(int usage) const;
+    // The break codes of a key going up: its own, then its target's.
+    void breaks(int usage, std::vector<KeyByte>& out) const;
 
-    std::bitset<SDL_NUM_SCANCODES> held_;
+    HeldKeys held_;
     std::array<std::optional<ScanCode>, SDL_NUM_SCANCODES> bound_{};
 };
 

@@ -5,10 +5,6 @@
 #include "host/keymap.hpp"
 
 namespace host {
-namespace {
-// More than the polls of one pass of the game's frame loop (its looks at the clock and keys).
-constexpr int kPollsToLook = 16;
-}  // namespace
 
 void WebHost::send(const KeyBytes& b, std::uint8_t ch) {
     for (std::uint8_t i = 0; i < b.n; ++i) queue_.emplace_back(b.bytes[i], i + 1 == b.n ? ch : std::uint8_t{0});
@@ -19,40 +15,24 @@ bool WebHost::key(std::string_view code, bool down, std::uint8_t ch) {
     if (!usage) return false;
     const auto sc = set1_from_usb(*usage);
     if (!sc) return false;
-    const auto u = static_cast<std::size_t>(*usage);
-    if (u >= held_.size()) return false;
+    if (!HeldKeys::known(*usage)) return false;
     if (down) {
         if (!active_) return true;  // a key pressed while away waits for the page to come back
-        held_.set(u);  // a repeat while held sends the make again, as the keyboard's typematic does
+        held_.press(*usage);  // a repeat while held sends the make again, as the keyboard's typematic does
         send(make_bytes(*sc), ch);
-    } else if (held_.test(u)) {
-        held_.reset(u);
+    } else if (held_.release(*usage)) {
         send(break_bytes(*sc), 0);
     }
     return true;
 }
 
 void WebHost::type(char c) {
-    const auto k = us_key_for_char(c);
-    const auto shift = set1_from_usb(usb::kLeftShift);
-    if (!k || !shift || !active_) return;
+    if (!active_) return;
     if (next_typed_ == typed_.size()) {
         typed_.clear();
         next_typed_ = 0;
     }
-    const std::int64_t t = typed_.empty() ? ticks_ + 1 : typed_.back().tick + 1;
-    const auto event = [&](std::int64_t tick, ScriptEvent::Kind kind, ScanCode key, std::uint8_t ch) {
-        ScriptEvent e;
-        e.tick = tick;
-        e.kind = kind;
-        e.key = key;
-        e.ch = ch;
-        typed_.push_back(e);
-    };
-    if (k->shift) event(t, ScriptEvent::Kind::make, *shift, 0);
-    event(t, ScriptEvent::Kind::make, k->key, static_cast<std::uint8_t>(c));
-    event(t + 1, ScriptEvent::Kind::release, k->key, 0);
-    if (k->shift) event(t + 1, ScriptEvent::Kind::release, *shift, 0);
+    add_typed_char(c, typed_.empty() ? ticks_ + 1 : typed_.back().tick + 1, typed_);
 }
 
 void WebHost::set_active(bool active) {
@@ -63,11 +43,9 @@ void WebHost::set_active(bool active) {
         return;
     }
     clock_.pause();
-    for (std::size_t u = 0; u < held_.size(); ++u) {
-        if (!held_.test(u)) continue;
-        held_.reset(u);
-        if (const auto sc = set1_from_usb(static_cast<int>(u))) send(break_bytes(*sc), 0);
-    }
+    held_.release_all([this](int usage) {
+        if (const auto sc = set1_from_usb(usage)) send(break_bytes(*sc), 0);
+    });
 }
 
 void WebHost::play(std::vector<ScriptEvent> events) {
@@ -91,25 +69,12 @@ void WebHost::on_idle_poll(pc::Machine& m) {
     while (next_ < script_.size() && script_[next_].tick <= ticks_) fire(script_[next_++], m);
     while (next_typed_ < typed_.size() && typed_[next_typed_].tick <= ticks_) fire(typed_[next_typed_++], m);
     const auto deliver = [&m](std::uint8_t byte, std::uint8_t ch) { m.push_key_byte(byte, ch); };
-    const std::uint64_t now = m.now_us();
     if (assist_.on()) {
-        // The page may keep the machine from polling for a while (a busy page, a slow frame):
-        // the next poll then hands the game a new tick at once with the keys that waited, and
-        // the game may look at the keys for that tick before or after it gets them. So the
-        // assist sees a tick's time only once the game has run a frame's worth of polls in it.
-        const std::uint64_t tick = pc::ticks_at_us(now);
-        if (tick != pc::ticks_at_us(last_poll_us_)) polls_in_tick_ = 0;
-        if (polls_in_tick_ < kPollsToLook) ++polls_in_tick_;
-        const std::uint64_t seen = polls_in_tick_ >= kPollsToLook ? now : pc::tick_start_us(tick);
         for (const auto& [byte, ch] : queue_) assist_.push(byte, ch);
-        assist_.pass(seen, deliver);
-        // And while it holds a key back the machine keeps polling, rather than sleeping to its
-        // next tick in one nap, so the game gets to look between the tick and the release.
-        clock_.stay_awake(assist_.holding());
+        assist_.pass(m.now_us(), deliver);
     } else {
         for (const auto& [byte, ch] : queue_) deliver(byte, ch);
     }
-    last_poll_us_ = now;
     queue_.clear();
 }
 

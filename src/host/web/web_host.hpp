@@ -3,7 +3,6 @@
 // next idle poll, and holds the machine there while the page is hidden or unfocused.
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "host/headless/script.hpp"
+#include "host/held_keys.hpp"
 #include "host/tap_assist.hpp"
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
@@ -52,7 +52,7 @@ private:
     void (*frame_due_)();
     std::uint64_t seen_naps_ = 0;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> queue_;  // byte, character
-    std::bitset<256> held_;                                     // by USB usage
+    HeldKeys held_;
     bool active_ = true;
     std::vector<ScriptEvent> script_;
     std::size_t next_ = 0;
@@ -60,8 +60,6 @@ private:
     std::size_t next_typed_ = 0;
     std::int64_t ticks_ = 0;          // the machine's tick count at its last idle poll
     TapAssist assist_;
-    std::uint64_t last_poll_us_ = 0;  // the machine's time at its last idle poll
-    int polls_in_tick_ = 0;           // idle polls since the one that gave the game its tick
 };
 
 }  // namespace host

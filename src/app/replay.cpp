@@ -1,7 +1,6 @@
-#include "host/headless/replay.hpp"
+#include "app/replay.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,13 +12,14 @@
 
 #include "host/headless/headless_host.hpp"
 #include "host/headless/script.hpp"
+#include "host/number.hpp"
 #include "pc/pc.hpp"
 
-namespace host {
+namespace app {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] SCRIPT\n"
+    "usage: pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] [--record FILE] SCRIPT\n"
     "       pipewell-replay --help | --version\n";
 
 int usage(const std::string& why) {
@@ -27,26 +27,14 @@ int usage(const std::string& why) {
     return kUsageStatus;
 }
 
-std::optional<std::int64_t> parse_count(std::string_view s) {
-    if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
-    std::int64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
-// The machine tells the time as the start time plus the seconds its clock has run, and that clock
-// counts microseconds in 64 bits: a start time past this could not be told for a whole run.
-constexpr std::int64_t kLatestStartTime =
-    std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(std::numeric_limits<std::uint64_t>::max() / 1000000);
-
 bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 struct Options {
     std::string dir;
-    std::int64_t time = 0;
-    std::int64_t max_ticks = kDefaultMaxTicks;
+    std::optional<std::int64_t> time;  // the script's own start time when not given
+    std::int64_t max_ticks = host::kDefaultMaxTicks;
     std::string script;
+    std::string record;  // where to keep a recording of the run, if anywhere
 };
 
 // Empty on success, else the reason for the usage message.
@@ -66,22 +54,28 @@ std::string parse_options(int argc, char** argv, Options& o) {
                 name = arg.substr(0, eq);
                 value = arg.substr(eq + 1);
             }
-            if (name != "--dir" && name != "--time" && name != "--max-ticks")
+            if (name != "--dir" && name != "--time" && name != "--max-ticks" && name != "--record")
                 return "unknown option '" + std::string(name) + "'";
             if (!value) {
                 if (i + 1 >= argc) return "option " + std::string(name) + " needs a value";
                 value = argv[++i];
             }
-            if (name == "--dir") {
+            if (name == "--record") {
+                if (value->empty()) return "--record needs a file";
+                o.record = std::string(*value);
+            } else if (name == "--dir") {
                 if (value->empty()) return "--dir needs a folder";
                 o.dir = std::string(*value);
             } else {
-                const auto n = parse_count(*value);
+                const auto n = host::parse_whole<std::int64_t>(*value, 0);
                 if (name == "--time" && (n ? *n > kLatestStartTime : all_digits(*value)))
                     return "--time " + std::string(*value) + " is later than the machine can count: at most " +
                            std::to_string(kLatestStartTime) + " seconds";
                 if (!n) return "option " + std::string(name) + " needs a whole number from 0 up, not '" + std::string(*value) + "'";
-                (name == "--time" ? o.time : o.max_ticks) = *n;
+                if (name == "--time")
+                    o.time = *n;
+                else
+                    o.max_ticks = *n;
             }
             continue;
         }
@@ -95,7 +89,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
 
 }  // namespace
 
-int replay_main(int argc, char** argv, int (*program)()) {
+int replay_main(int argc, char** argv, const host::Program& program, const char* version) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -109,7 +103,7 @@ int replay_main(int argc, char** argv, int (*program)()) {
         std::fprintf(stderr, "pipewell-replay: cannot read %s: %s\n", o.script.c_str(), std::strerror(errno));
         return kUsageStatus;
     }
-    Script script = parse_script(in, o.script);
+    host::Script script = host::parse_script(in, o.script, version != nullptr ? version : "");
     if (in.bad()) {
         std::fprintf(stderr, "pipewell-replay: cannot read %s\n", o.script.c_str());
         return kUsageStatus;
@@ -118,23 +112,56 @@ int replay_main(int argc, char** argv, int (*program)()) {
         for (const std::string& e : script.errors) std::fprintf(stderr, "%s\n", e.c_str());
         return kUsageStatus;
     }
+    for (const std::string& w : script.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    if (script.start_time && *script.start_time > kLatestStartTime)
+        return usage("the start time of " + o.script + " is later than the machine can count");
+    const std::int64_t start_time = o.time ? *o.time : script.start_time.value_or(0);
+    const std::optional<std::uint64_t> end_us = script.end_us;
+    const std::optional<int> end_status = script.end_status;
+
+    // The recording is opened where the user stands, like the script, and written as the run goes.
+    std::FILE* record = nullptr;
+    if (!o.record.empty()) {
+        record = std::fopen(o.record.c_str(), "wb");
+        if (record == nullptr) {
+            std::fprintf(stderr, "pipewell-replay: cannot write %s: %s\n", o.record.c_str(), std::strerror(errno));
+            return kUsageStatus;
+        }
+    }
     if (!o.dir.empty()) {
         std::error_code ec;
         std::filesystem::current_path(o.dir, ec);
         if (ec) {
             std::fprintf(stderr, "pipewell-replay: cannot enter %s: %s\n", o.dir.c_str(), ec.message().c_str());
+            if (record != nullptr) std::fclose(record);
             return kUsageStatus;
         }
     }
 
-    HeadlessHost host(std::move(script.events), o.max_ticks);
-    const RunResult r = run_headless(host, program, o.time);
+    host::HeadlessHost host(std::move(script.events), o.max_ticks);
+    bool record_failed = false;
+    std::optional<host::Recorder> recorder;
+    if (record != nullptr) {
+        recorder.emplace(start_time, version != nullptr ? version : "", [record, &record_failed](std::string_view line) {
+            if (std::fwrite(line.data(), 1, line.size(), record) != line.size() || std::fflush(record) != 0) record_failed = true;
+        });
+        host.record_to(&*recorder);
+    }
+    const host::RunResult r = host::run_headless(host, program, start_time);
+    if (record != nullptr && (std::fclose(record) != 0 || record_failed)) {
+        std::fprintf(stderr, "pipewell-replay: cannot write %s\n", o.record.c_str());
+        return kUsageStatus;
+    }
 
     const std::string out = pc::cp437_to_utf8(r.text);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     if (host.hit_tick_limit())
         std::fprintf(stderr, "pipewell-replay: stopped past tick %lld\n", static_cast<long long>(o.max_ticks));
+    // A recording says where its run ended: a replay that ends elsewhere did not play as it did.
+    if (end_us && end_status && !host.hit_tick_limit() && (r.end_us != *end_us || r.status != *end_status))
+        std::fprintf(stderr, "pipewell-replay: warning: the recording ended at %lluus with status %d, this replay at %lluus with status %d\n",
+                     static_cast<unsigned long long>(*end_us), *end_status, static_cast<unsigned long long>(r.end_us), r.status);
     if (!host.failed_shots().empty()) {
         for (const std::string& f : host.failed_shots()) std::fprintf(stderr, "pipewell-replay: cannot write %s\n", f.c_str());
         return kUsageStatus;
@@ -142,4 +169,4 @@ int replay_main(int argc, char** argv, int (*program)()) {
     return r.status;
 }
 
-}  // namespace host
+}  // namespace app

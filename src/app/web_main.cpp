@@ -7,7 +7,6 @@
 //                                       runs it, its captures left in /replay for the page
 #include <emscripten.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdint>
 #include <ctime>
@@ -19,10 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/replay.hpp"
 #include "game/game.hpp"
 #include "host/geometry.hpp"
-#include "host/headless/replay.hpp"
 #include "host/headless/script.hpp"
+#include "host/number.hpp"
+#include "host/run_program.hpp"
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
 #include "host/web/web_host.hpp"
@@ -77,7 +78,7 @@ int replay(const std::string& script, const std::string& time) {
     std::vector<std::string> a{"pipewell-replay", "--dir", kReplayDir, "--time", time, script};
     std::vector<char*> argv;
     for (std::string& s : a) argv.push_back(s.data());
-    const int status = host::replay_main(static_cast<int>(argv.size()), argv.data(), &pw::main);
+    const int status = app::replay_main(static_cast<int>(argv.size()), argv.data(), &pw::main);
     pw_js_replay_done(pc::cp437_to_utf8(pc::text_screen()).c_str(), status);
     return status;
 }
@@ -91,15 +92,6 @@ void set_playing(bool on) {
     pw_js_playing(on ? 1 : 0);
 }
 
-// A start time as pipewell-replay takes it: a whole number of seconds from 0 up.
-std::optional<std::int64_t> start_time(const std::string& s) {
-    std::int64_t t = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), t);
-    if (s.empty() || s.front() == '-' || s.front() == '+' || r.ec != std::errc() || r.ptr != s.data() + s.size())
-        return std::nullopt;
-    return t;
-}
-
 [[noreturn]] void play(std::optional<std::int64_t> time) {
     pc::set_file_layout(pc::FileLayout::Player);
     for (;;) {
@@ -107,23 +99,18 @@ std::optional<std::int64_t> start_time(const std::string& s) {
         host::WebHost web(clock, g_picture, &pw_js_frame_due);
         web.set_tap_assist(g_tap_assist);
         g_host = &web;
-        pc::BootOptions boot;
-        boot.start_time = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
-        pc::boot(&web, clock, boot);
-        pw::reset_everything();  // another go starts as a fresh load of the program would
-        pw::frame_hook = [] { set_playing(true); };
-        pw::game_hook = [] { set_playing(false); };
-        g_booted = true;
-        pw_js_started();
-        int status = 0;
-        try {
-            status = pw::main();
-        } catch (const pc::ExitProgram& e) {
-            status = e.status;
-        }
+        const std::int64_t start = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
+        const host::RunResult r = host::run_program(web, clock, [] {
+            pw::reset_everything();  // another go starts as a fresh load of the program would
+            pw::frame_hook = [] { set_playing(true); };
+            pw::game_hook = [] { set_playing(false); };
+            g_booted = true;
+            pw_js_started();
+            return pw::main();
+        }, start);
         g_host = nullptr;
         set_playing(false);
-        pw_js_ended(pc::cp437_to_utf8(pc::text_screen()).c_str(), status);
+        pw_js_ended(pc::cp437_to_utf8(r.text).c_str(), r.status);
         // The farewell stays on the page until the player asks for another go.
         g_restart = false;
         while (!g_restart) emscripten_sleep(100);
@@ -191,11 +178,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const std::optional<std::string> time = option(args, "--time");
     if (const auto script = option(args, "--replay")) return replay(*script, time.value_or("0"));
+    // A start time is refused as pipewell-replay refuses it, on the page for the player to see.
     std::optional<std::int64_t> start;
     if (time) {
-        start = start_time(*time);
+        start = host::parse_whole<std::int64_t>(*time, 0, app::kLatestStartTime);
         if (!start) {
-            const std::string why = "pipewell: time=" + *time + " is not a start time: a whole number of seconds from 0 up";
+            const std::string why = "pipewell: time=" + *time + " is not a start time: a whole number of seconds from 0 to " +
+                                    std::to_string(app::kLatestStartTime);
             std::fprintf(stderr, "%s\n", why.c_str());
             pw_js_ended(why.c_str(), 2);
             return 2;

@@ -1,0 +1,28 @@
+// pipewell-replay: the game without a window, driven by a script, on the virtual clock.
+//
+//   pipewell-replay [--dir DIR] [--time SECONDS] [--max-ticks N] [--record FILE] SCRIPT
+//
+// A recording (a script a run wrote) plays with its own start time unless --time is given; one
+// made by another version warns, and a replay that ends elsewhere than the recording did warns.
+//
+// Exit status: the program's own; 124 when it ran past N ticks; 2 for bad options, a bad script,
+// a DIR that cannot be entered or a capture that could not be written.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "app/command_line.hpp"
+#include "host/run_program.hpp"
+
+namespace app {
+
+// The machine tells the time as the start time plus the seconds its clock has run, and that clock
+// counts microseconds in 64 bits: a start time past this could not be told for a whole run.
+inline constexpr std::int64_t kLatestStartTime =
+    std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(std::numeric_limits<std::uint64_t>::max() / 1000000);
+
+// version: this program's own, for the warning over a recording made by another.
+int replay_main(int argc, char** argv, const host::Program& program, const char* version = nullptr);
+
+}  // namespace app

@@ -1,0 +1,92 @@
+#include "host/bridge.hpp"
+
+namespace host {
+
+void Bridge::send_keys(std::vector<KeyByte>& keys) {
+    if (keys.empty()) return;
+    std::lock_guard lk(mu_);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    keys.clear();
+    attention_.store(true, std::memory_order_release);
+    clock_.wake();
+}
+
+void Bridge::pause() {
+    std::lock_guard lk(mu_);
+    if (paused_ || quit_) return;
+    paused_ = true;
+    clock_.pause();
+    attention_.store(true, std::memory_order_release);
+}
+
+void Bridge::resume() {
+    {
+        std::lock_guard lk(mu_);
+        if (!paused_) return;
+        paused_ = false;
+        clock_.resume();
+    }
+    cv_.notify_all();
+}
+
+void Bridge::quit() {
+    {
+        std::lock_guard lk(mu_);
+        quit_ = true;
+        if (paused_) {  // the way out must not wait for the focus to come back
+            paused_ = false;
+            clock_.resume();
+        }
+        attention_.store(true, std::memory_order_release);
+    }
+    cv_.notify_all();
+    clock_.wake();
+}
+
+bool Bridge::take_frame(Frame& out) {
+    std::lock_guard lk(mu_);
+    if (!frame_new_) return false;
+    out = frame_;
+    frame_new_ = false;
+    return true;
+}
+
+// The machine is about to sleep in a wait, and nothing it shows changes until it wakes: leave
+// the newest picture for the window now, so that no request has to wake it for one.
+void Bridge::before_nap(pc::Machine& m) {
+    const pc::FrameView v = m.frame();
+    if (frame_.shows(v)) return;
+    std::lock_guard lk(mu_);
+    frame_.take(v);
+    frame_new_ = true;
+}
+
+void Bridge::on_idle_poll(pc::Machine& m) {
+    if (attention_.load(std::memory_order_acquire)) {
+        bool quit_now = false;
+        {
+            std::unique_lock lk(mu_);
+            // While the window is away the machine stands still right here, its clock stopped.
+            cv_.wait(lk, [this] { return !paused_ || quit_; });
+            taken_.swap(keys_);
+            if (quit_ && !quit_sent_) quit_sent_ = quit_now = true;
+            attention_.store(false, std::memory_order_relaxed);
+        }
+        for (const KeyByte& k : taken_) {
+            if (assist_.on())
+                assist_.push(k.byte, k.ch);
+            else
+                m.push_key_byte(k.byte, k.ch);
+        }
+        taken_.clear();
+        if (quit_now) m.request_quit();
+    }
+    if (assist_.holding()) assist_.pass(m.now_us(), [&m](std::uint8_t b, std::uint8_t ch) { m.push_key_byte(b, ch); });
+    if (want_frame_.exchange(false, std::memory_order_acq_rel)) {
+        std::lock_guard lk(mu_);
+        frame_.take(m.frame());
+        frame_new_ = true;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,57 @@
+// Where a window's thread and the machine's thread meet. The machine comes here at every idle
+// poll; the window leaves keys, pauses, a quit and frame requests for it, and takes the frames it
+// leaves. Nothing here knows of any window library, so the hand-over is tested on its own.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "host/frame.hpp"
+#include "host/keymap.hpp"
+#include "host/tap_assist.hpp"
+#include "pc/pc.hpp"
+
+namespace host {
+
+class Bridge final : public pc::Host {
+public:
+    explicit Bridge(pc::RealClock& clock) : clock_(clock) {}
+    // Before the machine starts: sideways taps go through the tap assist.
+    void set_tap_assist(bool on) { assist_ = TapAssist(on); }
+
+    // ---- the window's side
+    // Hands the keys over (keys is left empty) and wakes the machine from a nap for them.
+    void send_keys(std::vector<KeyByte>& keys);
+    // The machine stops at its next poll, its clock stopped, until resume() or quit().
+    void pause();
+    void resume();
+    // The game's quit handler runs at the machine's next poll, paused or not.
+    void quit();
+    // The machine leaves a frame at its next poll.
+    void request_frame() { want_frame_.store(true, std::memory_order_release); }
+    // The newest frame the machine left since the last take; false when there is none.
+    bool take_frame(Frame& out);
+
+    // ---- the machine's side
+    void before_nap(pc::Machine& m) override;
+    void on_idle_poll(pc::Machine& m) override;
+
+private:
+    pc::RealClock& clock_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::atomic<bool> attention_{false};  // keys, a pause or a quit are waiting for the machine
+    std::atomic<bool> want_frame_{false};
+    std::vector<KeyByte> keys_;
+    std::vector<KeyByte> taken_;  // the machine thread's own
+    bool paused_ = false;
+    bool quit_ = false;
+    bool quit_sent_ = false;
+    TapAssist assist_;  // the machine thread's own
+    Frame frame_;
+    bool frame_new_ = false;
+};
+
+}  // namespace host

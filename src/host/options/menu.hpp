@@ -1,0 +1,140 @@
+// The options screen's model: what it shows and how keys, pad buttons and taps move through it.
+// Host-neutral: the window and the page feed it the same events and draw it the same way, and
+// each applies what changed at once and keeps it as its settings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/geometry.hpp"
+#include "host/options/names.hpp"
+
+namespace host::options {
+
+inline constexpr int kSlots = 2;  // extra keys (or pad buttons) a game key shows and takes
+inline constexpr int kDefaultDeadZone = 8000;
+inline constexpr int kDeadZoneStep = 1000;
+
+// Everything the screen edits. Keys by USB usage, pad sources by the settings file's names; a game
+// key may hold more than two from a hand-edited file: the screen shows and edits the first two and
+// keeps the rest.
+struct Values {
+    bool fullscreen = false;
+    ViewOptions view;
+    bool pause_on_focus_loss = true;
+    bool tap_assist = false;
+    std::optional<bool> record;  // none: this host keeps no recordings, and the item is not shown
+    std::array<std::vector<int>, kGameKeys> keys{};
+    std::array<std::vector<std::string>, kGameKeys> pad = default_pad();
+    std::string letters = "y";  // the pad button that opens the letter picker
+    int dead_zone = kDefaultDeadZone;
+
+    static std::array<std::vector<std::string>, kGameKeys> default_pad();
+    friend bool operator==(const Values&, const Values&) = default;
+};
+
+enum class Page { General, Keys, Pad };
+inline constexpr int kPages = 3;
+std::string_view page_title(Page p);
+
+// One line of a page.
+enum class Item {
+    Fullscreen, Scale, Aspect, PauseAway, TapAssist, Record,  // General
+    BindKey,                                                  // Keys: one line per game key
+    BindPad, Letters, DeadZone,                               // Pad
+    Defaults,                                                 // every page: back to the defaults
+};
+struct Line {
+    Item item;
+    GameKey key = GameKey::Left;  // for BindKey and BindPad
+};
+std::vector<Line> lines_of(Page p, const Values& v);
+
+// What a tap on the drawn screen landed on (the view finds it from a point).
+struct Hit {
+    enum class Kind { Nothing, Outside, Tab, Close, Line, Yes, No };
+    Kind kind = Kind::Nothing;
+    int index = 0;  // the tab, or the line
+    int slot = 0;   // on a binding line: which of its slots
+    friend bool operator==(const Hit&, const Hit&) = default;
+};
+
+class Menu {
+public:
+    enum class Mode { Browse, WaitKey, WaitPad, Confirm };
+
+    explicit Menu(Values v = {}) : values_(std::move(v)) {}
+
+    bool is_open() const { return open_; }
+    void open();
+    void close();
+
+    // The keyboard: a key went down, by USB usage (a repeat counts again). Every key is the
+    // screen's while it is open.
+    void key(int usage);
+    // A pad's button, or a stick pushed past the dead zone, by the file's name for it.
+    void pad(std::string_view source);
+    // A click or a touch, on what the view says is at that point.
+    void tap(const Hit& h);
+
+    const Values& values() const { return values_; }
+    // The host changed a setting itself (F11 toggled full screen): the screen shows it.
+    void set_values(const Values& v) { values_ = v; }
+    // True once after each change of the values: the host applies them and keeps them.
+    bool take_changes() {
+        const bool c = changed_;
+        changed_ = false;
+        return c;
+    }
+    // True once after anything the screen shows changed: the host draws it again.
+    bool take_redraw() {
+        const bool r = redraw_;
+        redraw_ = false;
+        return r;
+    }
+
+    // What the view draws.
+    Page page() const { return page_; }
+    Mode mode() const { return mode_; }
+    int line() const { return line_; }  // -1: the tab strip
+    int slot() const { return slot_; }
+    const std::string& message() const { return message_; }
+    bool message_is_warning() const { return warning_; }
+    std::vector<Line> lines() const { return lines_of(page_, values_); }
+    // Whether a slot's key is also read as another game key (a key clash the game will feel).
+    bool key_clashes(GameKey k, int slot) const;
+    bool pad_clashes(GameKey k, int slot) const;
+    bool letters_clash() const;
+
+private:
+    enum class Command { Up, Down, Left, Right, Accept, Back, Clear, NextPage, PrevPage };
+    void command(Command c);
+    void browse(Command c);
+    void change(const Line& l, int step);
+    void accept(const Line& l);
+    void clear(const Line& l);
+    void bind_key(int usage);
+    void bind_pad(std::string_view source);
+    void restore_defaults();
+    void set_page(int p);
+    void say(std::string text, bool warning = false);
+    void touched() { changed_ = redraw_ = true; }
+    int slots_on(const Line& l) const { return l.item == Item::BindKey || l.item == Item::BindPad ? kSlots : 1; }
+
+    Values values_;
+    bool open_ = false;
+    Page page_ = Page::General;
+    Mode mode_ = Mode::Browse;
+    int line_ = 0;
+    int slot_ = 0;
+    std::string message_;
+    bool warning_ = false;
+    bool changed_ = false;
+    bool redraw_ = false;
+};
+
+}  // namespace host::options

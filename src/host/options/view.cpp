@@ -1,0 +1,228 @@
+#include "host/options/view.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace host::options {
+namespace {
+
+constexpr std::uint32_t kPanel = 0xFF121A28u, kEdge = 0xFF5C7899u, kText = 0xFFE8EDF2u, kDim = 0xFF8A98A8u,
+                        kBar = 0xFF26446Eu, kSlotBox = 0xFF3A72C8u, kWait = 0xFFE0A828u, kWaitText = 0xFF1A1400u,
+                        kClash = 0xFFFF7A64u, kWarn = 0xFFFFC864u, kNote = 0xFF9CDDA4u, kTabOn = 0xFF33557Fu;
+
+// Where each page's columns start, in cells.
+constexpr int kLabelCol = 2, kValueCol = 24;
+constexpr int kOwnCol = 11, kKeyCols[kSlots] = {21, 33}, kKeyWidth = 11;
+constexpr int kPadCols[kSlots] = {13, 29}, kPadWidth = 15;
+
+struct Tab {
+    int col, width;
+    const char* text;
+};
+constexpr Tab kTabs[] = {{2, 9, "General"}, {12, 6, "Keys"}, {19, 5, "Pad"}};
+constexpr Tab kCloseTab{38, 7, "Close"};
+constexpr Tab kYes{2, 7, "Yes"}, kNo{11, 6, "No"};
+
+const char* on_off(bool b) { return b ? "On" : "Off"; }
+
+std::string item_label(const Line& l) {
+    switch (l.item) {
+    case Item::Fullscreen: return "Full screen";
+    case Item::Scale: return "Scale";
+    case Item::Aspect: return "Aspect";
+    case Item::PauseAway: return "Pause when away";
+    case Item::TapAssist: return "Tap assist";
+    case Item::Record: return "Record games";
+    case Item::BindKey:
+    case Item::BindPad: return std::string(game_key_label(l.key));
+    case Item::Letters: return "Letters";
+    case Item::DeadZone: return "Dead zone";
+    case Item::Defaults: return "Back to defaults";
+    }
+    return "";
+}
+
+std::string item_value(const Line& l, const Values& v) {
+    switch (l.item) {
+    case Item::Fullscreen: return on_off(v.fullscreen);
+    case Item::Scale: return v.view.scale == ScaleMode::Sharp ? "Sharp" : v.view.scale == ScaleMode::Nearest ? "Nearest" : "Integer";
+    case Item::Aspect: return v.view.aspect ? "4:3" : "Square pixels";
+    case Item::PauseAway: return on_off(v.pause_on_focus_loss);
+    case Item::TapAssist: return on_off(v.tap_assist);
+    case Item::Record: return on_off(v.record.value_or(false));
+    case Item::DeadZone: return std::to_string(v.dead_zone) + " (" + std::to_string((v.dead_zone * 100 + 16383) / 32767) + "%)";
+    default: return "";
+    }
+}
+
+std::string hint(const Menu& m, const Line* l) {
+    switch (m.mode()) {
+    case Menu::Mode::WaitKey: return "Esc: cancel";
+    case Menu::Mode::WaitPad: return "Guide or Esc: cancel";
+    case Menu::Mode::Confirm: return "";
+    case Menu::Mode::Browse: break;
+    }
+    if (l == nullptr) return "Left/Right: page  Esc/B: close";
+    if (l->item == Item::BindKey || l->item == Item::BindPad || l->item == Item::Letters)
+        return "Enter/A: bind  Del/X: clear  Esc/B: close";
+    if (l->item == Item::Scale || l->item == Item::DeadZone) return "Left/Right: change  Tab/RB: page";
+    return "Enter/A: change  Tab/RB: page  Esc/B: close";
+}
+
+class Painter {
+public:
+    Painter(const Canvas& c, const PanelLayout& p) : c_(c), p_(p) {}
+    void text(int col, int row, std::string_view s, std::uint32_t colour) const {
+        draw_text(c_, p_.cell_x(col), p_.cell_y(row) + p_.scale, p_.scale, s, colour);
+    }
+    // A box behind cells col to col + width - 1 of a row, a little taller than the letters.
+    void box(int col, int row, int width, std::uint32_t colour) const {
+        const int s = p_.scale;
+        c_.fill(p_.cell_x(col) - 2 * s, p_.cell_y(row) - s, width * kCellW * s + 3 * s, (kCapH + 3) * s, colour);
+    }
+    void bar(int row, std::uint32_t colour) const { box(0, row, kPanelCols, colour); }
+
+private:
+    const Canvas& c_;
+    const PanelLayout& p_;
+};
+
+std::string fit(std::string s, int width) {
+    if (static_cast<int>(s.size()) > width) s.resize(static_cast<std::size_t>(width));
+    return s;
+}
+
+void draw_slots(const Menu& m, const Painter& P, int row, const Line& l, bool selected) {
+    const Values& v = m.values();
+    const auto k = static_cast<std::size_t>(l.key);
+    const bool keys = l.item == Item::BindKey;
+    const int slots = l.item == Item::Letters ? 1 : kSlots;
+    for (int s = 0; s < slots; ++s) {
+        const int col = keys ? kKeyCols[s] : kPadCols[s];
+        const int width = keys ? kKeyWidth : kPadWidth;
+        std::string text = "-";
+        bool clash = false;
+        if (keys && s < static_cast<int>(v.keys[k].size())) {
+            text = key_label(v.keys[k][static_cast<std::size_t>(s)]);
+            clash = m.key_clashes(l.key, s);
+        } else if (l.item == Item::BindPad && s < static_cast<int>(v.pad[k].size())) {
+            text = pad_label(v.pad[k][static_cast<std::size_t>(s)]);
+            clash = m.pad_clashes(l.key, s);
+        } else if (l.item == Item::Letters && !v.letters.empty()) {
+            text = pad_label(v.letters);
+            clash = m.letters_clash();
+        }
+        const bool here = selected && m.slot() == s;
+        const bool waiting = here && (m.mode() == Menu::Mode::WaitKey || m.mode() == Menu::Mode::WaitPad);
+        if (waiting) {
+            P.box(col, row, width, kWait);
+            P.text(col, row, keys ? "press a key" : "press a button", kWaitText);
+            continue;
+        }
+        if (here) P.box(col, row, width, kSlotBox);
+        P.text(col, row, fit(text, width), clash ? kClash : text == "-" ? kDim : kText);
+    }
+}
+
+}  // namespace
+
+PanelLayout panel_layout(int w, int h) {
+    PanelLayout p;
+    const int unit_w = kPanelCols * kCellW + 2 * kPanelPad, unit_h = kPanelRows * kCellH + 2 * kPanelPad;
+    p.scale = std::max(1, std::min((w - 4) / unit_w, (h - 4) / unit_h));
+    p.w = unit_w * p.scale;
+    p.h = unit_h * p.scale;
+    p.x = (w - p.w) / 2;
+    p.y = (h - p.h) / 2;
+    return p;
+}
+
+void draw_menu(const Menu& m, const Canvas& c) {
+    if (!m.is_open() || c.w <= 0 || c.h <= 0) return;
+    const PanelLayout p = panel_layout(c.w, c.h);
+    const Painter P(c, p);
+    c.shade(0, 0, c.w, c.h, 96);
+    c.fill(p.x, p.y, p.w, p.h, kPanel);
+    c.frame(p.x, p.y, p.w, p.h, p.scale, kEdge);
+
+    for (int t = 0; t < kPages; ++t) {
+        const bool current = static_cast<int>(m.page()) == t;
+        if (current) P.box(kTabs[t].col, 0, kTabs[t].width, m.line() < 0 ? kSlotBox : kTabOn);
+        P.text(kTabs[t].col + 1, 0, kTabs[t].text, current ? kText : kDim);
+    }
+    P.text(kCloseTab.col + 1, 0, kCloseTab.text, kDim);
+    c.fill(p.cell_x(0), p.cell_y(1) + kCellH * p.scale / 2, kPanelCols * kCellW * p.scale, p.scale, kEdge);
+
+    if (m.page() == Page::Keys) {
+        P.text(kOwnCol, kFirstItemRow - 1, "Own key", kDim);
+        P.text(kKeyCols[0], kFirstItemRow - 1, "Extra key", kDim);
+        P.text(kKeyCols[1], kFirstItemRow - 1, "Extra key", kDim);
+    } else if (m.page() == Page::Pad) {
+        P.text(kPadCols[0], kFirstItemRow - 1, "Button", kDim);
+        P.text(kPadCols[1], kFirstItemRow - 1, "Button", kDim);
+    }
+
+    const auto ls = m.lines();
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+        const Line& l = ls[i];
+        const int row = kFirstItemRow + static_cast<int>(i);
+        const bool selected = m.line() == static_cast<int>(i);
+        const bool slotted = l.item == Item::BindKey || l.item == Item::BindPad || l.item == Item::Letters;
+        if (selected && !slotted) P.bar(row, kBar);
+        if (selected && slotted) P.box(0, row, kLabelCol + 8, kBar);
+        P.text(kLabelCol, row, item_label(l), l.item == Item::Defaults && !selected ? kDim : kText);
+        if (l.item == Item::BindKey) P.text(kOwnCol, row, key_label(game_key_usage(l.key)), kDim);
+        if (slotted) {
+            draw_slots(m, P, row, l, selected);
+            continue;
+        }
+        std::string value = item_value(l, m.values());
+        if (selected && (l.item == Item::Scale || l.item == Item::DeadZone)) value = "< " + value + " >";
+        const int col = l.item == Item::DeadZone ? kPadCols[0] : kValueCol;
+        P.text(col, row, value, kText);
+    }
+
+    c.fill(p.cell_x(0), p.cell_y(kMessageRow - 1) + kCellH * p.scale / 2, kPanelCols * kCellW * p.scale, p.scale, kEdge);
+    if (!m.message().empty()) P.text(kLabelCol, kMessageRow, fit(m.message(), kPanelCols - kLabelCol), m.message_is_warning() ? kWarn : kNote);
+    if (m.mode() == Menu::Mode::Confirm) {
+        P.box(kYes.col, kHintRow, kYes.width, kSlotBox);
+        P.text(kYes.col + 1, kHintRow, "Yes", kText);
+        P.box(kNo.col, kHintRow, kNo.width, kBar);
+        P.text(kNo.col + 1, kHintRow, "No", kText);
+        P.text(kNo.col + kNo.width + 2, kHintRow, "Enter: yes  Esc: no", kDim);
+        return;
+    }
+    const Line* sel = m.line() >= 0 && m.line() < static_cast<int>(ls.size()) ? &ls[static_cast<std::size_t>(m.line())] : nullptr;
+    P.text(kLabelCol, kHintRow, hint(m, sel), kDim);
+}
+
+Hit hit_menu(const Menu& m, int w, int h, int x, int y) {
+    if (!m.is_open()) return {};
+    const PanelLayout p = panel_layout(w, h);
+    if (x < p.x || y < p.y || x >= p.x + p.w || y >= p.y + p.h) return {Hit::Kind::Outside};
+    const int cw = kCellW * p.scale, ch = kCellH * p.scale;
+    const int col = (x - p.cell_x(0)) >= 0 ? (x - p.cell_x(0)) / cw : -1;
+    const int row = (y - p.cell_y(0) + p.scale) >= 0 ? (y - p.cell_y(0) + p.scale) / ch : -1;
+    const auto within = [col](const Tab& t) { return col >= t.col && col < t.col + t.width; };
+    if (row == 0) {
+        for (int t = 0; t < kPages; ++t)
+            if (within(kTabs[t])) return {Hit::Kind::Tab, t};
+        if (within(kCloseTab)) return {Hit::Kind::Close};
+        return {};
+    }
+    if (row == kHintRow && m.mode() == Menu::Mode::Confirm) {
+        if (within(kYes)) return {Hit::Kind::Yes};
+        if (within(kNo)) return {Hit::Kind::No};
+        return {};
+    }
+    const auto ls = m.lines();
+    const int index = row - kFirstItemRow;
+    if (index < 0 || index >= static_cast<int>(ls.size())) return {};
+    Hit hit{Hit::Kind::Line, index, 0};
+    const Line& l = ls[static_cast<std::size_t>(index)];
+    if (l.item == Item::BindKey && col >= kKeyCols[1] - 1) hit.slot = 1;
+    if (l.item == Item::BindPad && col >= kPadCols[1] - 1) hit.slot = 1;
+    return hit;
+}
+
+}  // namespace host::options

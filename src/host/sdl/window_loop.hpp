@@ -1,0 +1,69 @@
+// The window's side of a game in a window: SDL's events become keys for the machine, pauses
+// and a quit; frames the machine leaves are shown at the display's pace.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <vector>
+
+#include "host/bridge.hpp"
+#include "host/frame.hpp"
+#include "host/geometry.hpp"
+#include "host/keymap.hpp"
+#include "host/sdl/gamepad.hpp"
+#include "host/sdl/keyboard.hpp"
+#include "host/sdl/presenter.hpp"
+#include "host/window_config.hpp"
+
+namespace host {
+
+class WindowLoop {
+public:
+    // done: set by the machine's thread when the program has ended, with done_event pushed to
+    // wake the loop; signal_event: a signal asked the game to end.
+    WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge, std::atomic<bool>& done, Uint32 done_event,
+               const WindowConfig& config, Uint32 signal_event);
+
+    // The window's own size and place when last it was not fullscreen.
+    Size windowed_size() const { return windowed_; }
+    int windowed_x() const { return windowed_x_; }
+    int windowed_y() const { return windowed_y_; }
+
+    // Until the program has ended.
+    void run();
+
+private:
+    void handle(const SDL_Event& ev);
+    void window_event(const SDL_WindowEvent& w);
+    void note_windowed();
+    void update_cursor();
+    void key_down(const SDL_KeyboardEvent& k);
+    void update_pause();
+    void close();
+    void toggle_fullscreen();
+    void screenshot();
+
+    SDL_Window* window_;
+    Presenter& presenter_;
+    Bridge& bridge_;
+    std::atomic<bool>& done_;
+    Uint32 done_event_;
+    Uint32 signal_event_;
+    bool pause_on_focus_loss_;
+    Keyboard keyboard_;
+    Gamepads pads_;
+    std::vector<KeyByte> keys_;
+    std::vector<KeyByte> pad_keys_;
+    Size windowed_;
+    int windowed_x_ = 0, windowed_y_ = 0;
+    Uint64 last_motion_ = 0;
+    bool cursor_shown_ = true;
+    Frame shown_;
+    bool focused_ = true;  // until the window system says otherwise, so a bare X server can play
+    bool minimised_ = false;
+    bool paused_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// How a window opens and what the player's keys and pads send, and how it was left: the window
+// host's options in words with no window library in them, so the settings file, the command
+// line and any host can speak of them.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "host/geometry.hpp"
+#include "host/keymap.hpp"
+#include "host/pad_binding.hpp"
+
+namespace host {
+
+struct WindowConfig {
+    bool fullscreen = false;
+    Size size;                  // 0 x 0: chosen from the desktop
+    bool has_position = false;  // else centred
+    int x = 0, y = 0;
+    ViewOptions view;
+    bool pause_on_focus_loss = true;
+    bool tap_assist = false;
+    std::vector<std::pair<int, ScanCode>> keys;  // a physical key (USB usage), the key it sends
+    PadConfig pad;
+};
+
+// What the window was like at the start and at the end, so the app can keep the player's changes.
+struct WindowEnd {
+    bool opened = false;
+    bool fullscreen_at_start = false, fullscreen_at_end = false;
+    Size size_at_start, size_at_end;  // the window's own size (not fullscreen), in points
+    int x_at_start = 0, y_at_start = 0, x_at_end = 0, y_at_end = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,139 @@
+// The bridge between a window's thread and the machine's, with a real game thread on the real
+// clock and this test as the window: frames handed over, keys delivered, a pause that holds the
+// machine, a quit that ends it even while paused. Every wait is for a state, with a deadline.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "host/bridge.hpp"
+#include "host/run_program.hpp"
+#include "pc/pc.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls until cond holds; false when the deadline passed first.
+bool wait_for(const std::function<bool()>& cond, std::chrono::milliseconds deadline = 10s) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+constexpr int kQuitStatus = 7;
+std::atomic<int> g_seen{0};        // the last key code the program took, 0 for none yet
+std::atomic<int> g_keys_taken{0};
+
+void quit_handler() { pc::exit(kQuitStatus); }
+
+// Draws colour 42 at the top left once, then takes keys until the quit comes.
+int drawing_program() {
+    pc::set_quit_handler(quit_handler);
+    pc::bios_set_mode(0x13);
+    pc::vram()[0] = 42;
+    for (;;) {
+        if (pc::bioskey(1) != 0) {
+            g_seen = pc::bioskey(0);
+            ++g_keys_taken;
+        }
+    }
+}
+
+// The window's side of one run: the bridge, the clock, and the machine's thread.
+class BridgeRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_seen = 0;
+        g_keys_taken = 0;
+    }
+    void start(bool tap_assist = false) {
+        bridge.set_tap_assist(tap_assist);
+        game = std::thread([this] {
+            result = host::run_program(bridge, clock, drawing_program, 0);
+        });
+    }
+    void TearDown() override {
+        bridge.quit();
+        if (game.joinable()) game.join();
+    }
+    void send(std::vector<host::KeyByte> keys) { bridge.send_keys(keys); }
+
+    pc::RealClock clock;
+    host::Bridge bridge{clock};
+    std::thread game;
+    host::RunResult result;
+};
+
+const std::vector<host::KeyByte> kTapA = {{0x1E, 'a'}, {0x9E, 0}};
+constexpr int kKeyCodeA = 0x1E61;
+
+TEST_F(BridgeRun, TheMachineLeavesItsPictureBeforeANapAndOnRequest) {
+    start();
+    host::Frame f;
+    // Nobody asked: the machine leaves what it shows before it naps in its key loop.
+    ASSERT_TRUE(wait_for([&] { return bridge.take_frame(f) && f.graphics && f.pixels[0] == 42; }));
+    EXPECT_FALSE(bridge.take_frame(f)) << "a frame is handed over once";
+    bridge.request_frame();
+    ASSERT_TRUE(wait_for([&] { return bridge.take_frame(f); }));
+    EXPECT_EQ(f.pixels[0], 42);
+}
+
+TEST_F(BridgeRun, KeysReachTheProgramInOrderWithTheirCharacters) {
+    start();
+    send(kTapA);
+    ASSERT_TRUE(wait_for([] { return g_keys_taken == 1; }));
+    EXPECT_EQ(g_seen, kKeyCodeA);
+    send({{0x39, ' '}, {0xB9, 0}, {0x1E, 'a'}, {0x9E, 0}});
+    ASSERT_TRUE(wait_for([] { return g_keys_taken == 3; }));
+    EXPECT_EQ(g_seen, kKeyCodeA);
+}
+
+TEST_F(BridgeRun, APauseStopsTheClockAndHoldsKeysUntilTheResume) {
+    start();
+    host::Frame f;
+    ASSERT_TRUE(wait_for([&] { return bridge.take_frame(f); }));  // the program is in its key loop
+    bridge.pause();
+    send(kTapA);
+    const std::uint64_t at = clock.now_us();
+    const auto later = std::chrono::steady_clock::now() + 20ms;
+    ASSERT_TRUE(wait_for([&] { return std::chrono::steady_clock::now() > later; }));
+    EXPECT_EQ(clock.now_us(), at) << "the machine's clock runs while paused";
+    EXPECT_EQ(g_keys_taken, 0);
+    bridge.resume();
+    ASSERT_TRUE(wait_for([] { return g_keys_taken == 1; }));
+    EXPECT_GT(clock.now_us(), at);
+}
+
+TEST(Bridge, AQuitEndsTheProgramThroughItsQuitHandlerEvenWhilePaused) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        pc::RealClock clock;
+        host::Bridge bridge(clock);
+        host::RunResult result;
+        std::thread game([&] { result = host::run_program(bridge, clock, drawing_program, 0); });
+        host::Frame f;
+        const bool running = wait_for([&] { return bridge.take_frame(f); });
+        if (paused) bridge.pause();
+        bridge.quit();
+        game.join();  // a quit that did not reach the machine hangs here
+        ASSERT_TRUE(running);
+        EXPECT_EQ(result.status, kQuitStatus);
+        EXPECT_TRUE(result.text.empty());
+    }
+}
+
+TEST_F(BridgeRun, WithTheTapAssistAQuickSidewaysTapStillReachesTheProgram) {
+    start(true);
+    send({{0xE0, 0}, {0x4B, 0}, {0xE0, 0}, {0xCB, 0}});  // Left down and up at once
+    ASSERT_TRUE(wait_for([] { return g_keys_taken == 1; }));
+    EXPECT_EQ(g_seen, 0x4B00);
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+// The options screen: its key handling as a table of what a player does and what then holds, its
+// picture over the game's at three window sizes, what a tap lands on, and the pad's letter picker.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/frame.hpp"
+#include "host/options/menu.hpp"
+#include "host/options/picker.hpp"
+#include "host/options/view.hpp"
+#include "host/scaler.hpp"
+
+namespace {
+
+using namespace host::options;
+
+// USB usages of the keys a player presses here.
+constexpr int kA = 4, kD = 7, kW = 26, kUp = 82, kDown = 81, kLeft = 80, kRight = 79, kEnter = 40, kEsc = 41,
+              kDel = 76, kTab = 43, kF1 = 58, kF11 = 68, kF12 = 69, kPrint = 70, kShift = 225;
+
+// A step of the player: a key ("k" usage), a pad source ("p"), or a tap on a line's slot ("t").
+struct Step {
+    char kind;
+    int usage = 0;
+    std::string source = {};
+    int line = 0, slot = 0;
+};
+Step key(int u) { return {'k', u}; }
+Step pad(std::string s) { return {'p', 0, std::move(s)}; }
+Step tap_line(int line, int slot = 0) { return {'t', 0, {}, line, slot}; }
+
+void play(Menu& m, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        if (s.kind == 'k') m.key(s.usage);
+        if (s.kind == 'p') m.pad(s.source);
+        if (s.kind == 't') m.tap({Hit::Kind::Line, s.line, s.slot});
+    }
+}
+
+const std::vector<int>& keys_of(const Menu& m, GameKey k) { return m.values().keys[static_cast<std::size_t>(k)]; }
+const std::vector<std::string>& pad_of(const Menu& m, GameKey k) { return m.values().pad[static_cast<std::size_t>(k)]; }
+
+// To the Keys page (a page keeps the line it was on), down to Turn's line, its first slot.
+const std::vector<Step> kToTurn = {key(kTab), key(kDown), key(kDown)};
+std::vector<Step> then(std::vector<Step> a, const std::vector<Step>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(OptionsMenu, KeyHandlingTable) {
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::function<void(const Menu&)> check;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"opens on the general page, at its first line", {},
+         [](const Menu& m) {
+             EXPECT_TRUE(m.is_open());
+             EXPECT_EQ(m.page(), Page::General);
+             EXPECT_EQ(m.line(), 0);
+         }, false},
+        {"up from the first line reaches the tabs, and around to the last line", {key(kUp), key(kUp)},
+         [](const Menu& m) { EXPECT_EQ(m.line(), static_cast<int>(m.lines().size()) - 1); }, false},
+        {"left and right on the tabs change the page, round the ends", {key(kUp), key(kLeft)},
+         [](const Menu& m) { EXPECT_EQ(m.page(), Page::Pad); }, false},
+        {"enter toggles full screen", {key(kEnter)}, [](const Menu& m) { EXPECT_TRUE(m.values().fullscreen); }, true},
+        {"right steps the scale, left steps it back round", {key(kDown), key(kRight), key(kRight), key(kRight), key(kLeft)},
+         [](const Menu& m) { EXPECT_EQ(m.values().view.scale, host::ScaleMode::Integer); }, true},
+        {"a key bound to Turn", then(kToTurn, {key(kEnter), key(kW)}),
+         [](const Menu& m) {
+             EXPECT_EQ(keys_of(m, GameKey::Turn), std::vector<int>{kW});
+             EXPECT_EQ(m.mode(), Menu::Mode::Browse);
+         }, true},
+        {"the second slot takes a second key", then(kToTurn, {key(kEnter), key(kW), key(kRight), key(kEnter), key(kA)}),
+         [](const Menu& m) { EXPECT_EQ(keys_of(m, GameKey::Turn), (std::vector<int>{kW, kA})); }, true},
+        {"Escape while waiting cancels, nothing bound", then(kToTurn, {key(kEnter), key(kEsc)}),
+         [](const Menu& m) {
+             EXPECT_TRUE(keys_of(m, GameKey::Turn).empty());
+             EXPECT_EQ(m.mode(), Menu::Mode::Browse);
+             EXPECT_TRUE(m.is_open());
+         }, false},
+        {"a pad button while waiting for a key cancels", then(kToTurn, {key(kEnter), pad("a")}),
+         [](const Menu& m) { EXPECT_TRUE(keys_of(m, GameKey::Turn).empty()); }, false},
+        {"the window's own keys are refused and the wait goes on", then(kToTurn, {key(kEnter), key(kF1), key(kF11), key(kF12), key(kPrint)}),
+         [](const Menu& m) {
+             EXPECT_TRUE(keys_of(m, GameKey::Turn).empty());
+             EXPECT_EQ(m.mode(), Menu::Mode::WaitKey);
+             EXPECT_TRUE(m.message_is_warning());
+             EXPECT_NE(m.message().find("PrintScreen"), std::string::npos);
+         }, false},
+        {"a key the settings cannot name is refused", then(kToTurn, {key(kEnter), key(kShift)}),
+         [](const Menu& m) {
+             EXPECT_TRUE(keys_of(m, GameKey::Turn).empty());
+             EXPECT_EQ(m.mode(), Menu::Mode::WaitKey);
+         }, false},
+        {"Delete clears a slot", then(kToTurn, {key(kEnter), key(kW), key(kDel)}),
+         [](const Menu& m) { EXPECT_TRUE(keys_of(m, GameKey::Turn).empty()); }, true},
+        {"a key taken from another game key moves", then(kToTurn, {key(kEnter), key(kA), key(kUp), key(kEnter), key(kA)}),
+         [](const Menu& m) {
+             EXPECT_TRUE(keys_of(m, GameKey::Turn).empty());
+             EXPECT_EQ(keys_of(m, GameKey::Right), std::vector<int>{kA});
+             EXPECT_NE(m.message().find("moved from Turn"), std::string::npos);
+         }, true},
+        {"another game key's own key is bound, shown as a clash", then(kToTurn, {key(kEnter), key(kDown)}),
+         [](const Menu& m) {
+             EXPECT_EQ(keys_of(m, GameKey::Turn), std::vector<int>{kDown});
+             EXPECT_TRUE(m.key_clashes(GameKey::Turn, 0));
+             EXPECT_TRUE(m.message_is_warning());
+         }, true},
+        {"a game key's own key adds nothing", then(kToTurn, {key(kEnter), key(kUp)}),
+         [](const Menu& m) { EXPECT_TRUE(keys_of(m, GameKey::Turn).empty()); }, false},
+        {"back to defaults asks first, and No keeps everything",
+         then(kToTurn, {key(kEnter), key(kW), key(kDown), key(kDown), key(kDown), key(kDown), key(kEnter), key(kEsc)}),
+         [](const Menu& m) {
+             EXPECT_EQ(keys_of(m, GameKey::Turn), std::vector<int>{kW});
+             EXPECT_TRUE(m.is_open());
+         }, true},
+        {"back to defaults, confirmed, clears the page's keys and only those",
+         {key(kEnter), key(kTab), key(kEnter), key(kD), key(kUp), key(kUp), key(kEnter), key(kEnter)},
+         [](const Menu& m) {
+             EXPECT_TRUE(keys_of(m, GameKey::Left).empty());
+             EXPECT_TRUE(m.values().fullscreen);  // another page's choice stays
+         }, true},
+        {"Escape closes", {key(kEsc)}, [](const Menu& m) { EXPECT_FALSE(m.is_open()); }, false},
+        {"F1 closes", {key(kF1)}, [](const Menu& m) { EXPECT_FALSE(m.is_open()); }, false},
+        {"B and Guide close from the pad", {pad("b")}, [](const Menu& m) { EXPECT_FALSE(m.is_open()); }, false},
+        {"the pad moves and binds: RB twice to the pad page, a button for Drop",
+         {pad("rightshoulder"), pad("rightshoulder"), pad("dpdown"), pad("dpdown"), pad("dpdown"),
+          pad("dpright"), pad("a"), pad("x")},
+         [](const Menu& m) {
+             EXPECT_EQ(m.page(), Page::Pad);
+             EXPECT_EQ(pad_of(m, GameKey::Drop), (std::vector<std::string>{"dpdown", "x"}));
+             EXPECT_TRUE(pad_of(m, GameKey::Turn) == (std::vector<std::string>{"dpup", "a"}));
+         }, true},
+        {"a pad button moved from another game key", {pad("leftshoulder"), pad("dpdown"), pad("dpdown"), pad("dpdown"), pad("a"), pad("a")},
+         [](const Menu& m) {
+             EXPECT_EQ(pad_of(m, GameKey::Drop), (std::vector<std::string>{"a", "b"}));
+             EXPECT_EQ(pad_of(m, GameKey::Turn), std::vector<std::string>{"dpup"});
+         }, true},
+        {"Guide is refused while waiting for a pad button", {pad("leftshoulder"), pad("dpdown"), pad("a"), pad("guide")},
+         [](const Menu& m) {
+             EXPECT_EQ(pad_of(m, GameKey::Left), (std::vector<std::string>{"dpleft", "leftx-"}));
+             EXPECT_EQ(m.mode(), Menu::Mode::Browse);
+         }, false},
+        {"the letters button on a game key's button is a clash",
+         {pad("leftshoulder"), pad("dpup"), pad("dpup"), pad("dpup"), pad("dpup"), pad("a"), pad("a")},
+         [](const Menu& m) {
+             EXPECT_EQ(m.values().letters, "a");
+             EXPECT_TRUE(m.letters_clash());
+             EXPECT_TRUE(m.pad_clashes(GameKey::Turn, 1));
+         }, true},
+        {"the dead zone steps by a thousand, never under it", {pad("leftshoulder"), pad("dpup"), pad("dpup"), pad("dpup"),
+          key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kRight)},
+         [](const Menu& m) { EXPECT_EQ(m.values().dead_zone, 2000); }, true},
+        {"a tap on a key slot waits for the key; a tap elsewhere cancels", {key(kTab), tap_line(1, 1), tap_line(4)},
+         [](const Menu& m) {
+             EXPECT_EQ(m.mode(), Menu::Mode::Browse);
+             EXPECT_TRUE(keys_of(m, GameKey::Right).empty());
+         }, false},
+        {"a tap on a toggle changes it", {tap_line(3)}, [](const Menu& m) { EXPECT_FALSE(m.values().pause_on_focus_loss); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu m;
+        m.open();
+        play(m, c.steps);
+        c.check(m);
+        EXPECT_EQ(m.take_changes(), c.changed);
+    }
+}
+
+TEST(OptionsMenu, RecordingIsOfferedOnlyWhereAHostKeepsThem) {
+    Values v;
+    EXPECT_EQ(lines_of(Page::General, v).size(), 6u);
+    v.record = false;
+    const auto lines = lines_of(Page::General, v);
+    ASSERT_EQ(lines.size(), 7u);
+    Menu m(v);
+    m.open();
+    m.tap({Hit::Kind::Line, 5});
+    EXPECT_EQ(m.values().record, std::optional<bool>(true));
+}
+
+// A hand-edited file may give a game key three keys; the screen edits the first two, keeps the third.
+TEST(OptionsMenu, KeysBeyondTheSlotsAreKept) {
+    Values v;
+    v.keys[0] = {kA, kD, kW};
+    Menu m(v);
+    m.open();
+    play(m, {key(kTab), key(kDel)});
+    EXPECT_EQ(m.values().keys[0], (std::vector<int>{kD, kW}));
+}
+
+// A picture of noise blown up to w x h, in rows padded and followed by a guard row, as a texture
+// is; the options screen is drawn over it.
+struct Picture {
+    int w, h, stride;
+    std::vector<std::uint32_t> px;
+    static constexpr std::uint32_t kGuard = 0x12345678u;
+    Picture(int w_, int h_, const host::Frame& f) : w(w_), h(h_), stride(w_ + 5) {
+        px.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h + 1), kGuard);
+        host::Scaler s;
+        s.configure(w, h, std::max(1, w / 320), std::max(1, h / 200), true);
+        s.scale(f.pixels.data(), host::make_colour_table(f.dac.data()), px.data(), static_cast<std::size_t>(stride) * 4);
+    }
+    Canvas canvas() { return {px.data(), w, h, static_cast<std::size_t>(stride) * 4}; }
+    std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y * stride + x)]; }
+};
+
+host::Frame noise_frame() {
+    host::Frame f;
+    f.graphics = true;
+    std::uint32_t x = 2463534242u;
+    for (auto& p : f.pixels) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        p = static_cast<std::uint8_t>(x);
+    }
+    for (std::size_t i = 0; i < f.dac.size(); ++i) f.dac[i] = static_cast<std::uint8_t>((i * 7) & 63);
+    return f;
+}
+
+constexpr std::uint32_t kTextColour = 0xFFE8EDF2u;
+
+TEST(OptionsView, EveryPageDrawsInsideThePictureAtThreeSizes) {
+    const host::Frame frame = noise_frame();
+    const host::Frame before = frame;
+    for (const auto& [w, h] : {std::pair{320, 240}, std::pair{960, 720}, std::pair{1920, 1080}}) {
+        for (int page = 0; page < kPages; ++page) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " page " + std::to_string(page));
+            Menu m;
+            m.open();
+            for (int i = 0; i < page; ++i) m.key(kTab);
+            Picture pic(w, h, frame);
+            const Picture plain = pic;
+            draw_menu(m, pic.canvas());
+            const PanelLayout p = panel_layout(w, h);
+            ASSERT_GE(p.x, 0);
+            ASSERT_GE(p.y, 0);
+            ASSERT_LE(p.x + p.w, w);
+            ASSERT_LE(p.y + p.h, h);
+            // The letters are at least as big as a quarter of the picture's height over 200 lines
+            // (they grow with the window) and never smaller than the font itself.
+            EXPECT_GE(p.scale, std::max(1, h / 400));
+            int text = 0;
+            for (int y = 0; y <= h; ++y) {
+                for (int x = 0; x < pic.stride; ++x) {
+                    const std::uint32_t now = pic.at(x, y);
+                    if (y == h || x >= w) {
+                        ASSERT_EQ(now, Picture::kGuard) << x << "," << y;
+                        continue;
+                    }
+                    const bool inside = x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
+                    if (now == kTextColour) {
+                        ++text;
+                        ASSERT_TRUE(inside) << x << "," << y;
+                    }
+                    // Outside the panel the picture is shaded, never painted over.
+                    if (!inside) {
+                        ASSERT_LE(now & 0xFF, plain.at(x, y) & 0xFF) << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_GT(text, 200 * p.scale * p.scale);
+        }
+    }
+    EXPECT_EQ(frame.pixels, before.pixels);
+    EXPECT_EQ(frame.dac, before.dac);
+}
+
+TEST(OptionsView, ClosedDrawsNothing) {
+    const host::Frame frame = noise_frame();
+    Picture pic(640, 480, frame);
+    const auto before = pic.px;
+    draw_menu(Menu{}, pic.canvas());
+    EXPECT_EQ(pic.px, before);
+}
+
+// A tap finds what is drawn where it lands, at any size: each line by its label, the second slot
+// by its column, the tabs, outside.
+TEST(OptionsView, TapsLandOnWhatIsDrawnThere) {
+    for (const auto& [w, h] : {std::pair{320, 240}, std::pair{1280, 960}, std::pair{1000, 562}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Menu m;
+        m.open();
+        m.key(kTab);
+        const PanelLayout p = panel_layout(w, h);
+        const int half_w = kCellW * p.scale / 2, half_h = kCellH * p.scale / 2;
+        for (int line = 0; line < static_cast<int>(m.lines().size()); ++line) {
+            EXPECT_EQ(hit_menu(m, w, h, p.cell_x(3) + half_w, p.cell_y(kFirstItemRow + line) + half_h),
+                      (Hit{Hit::Kind::Line, line, 0}));
+        }
+        EXPECT_EQ(hit_menu(m, w, h, p.cell_x(35) + half_w, p.cell_y(kFirstItemRow) + half_h), (Hit{Hit::Kind::Line, 0, 1}));
+        EXPECT_EQ(hit_menu(m, w, h, p.cell_x(20) + half_w, p.cell_y(0) + half_h), (Hit{Hit::Kind::Tab, 2}));
+        EXPECT_EQ(hit_menu(m, w, h, p.cell_x(41) + half_w, p.cell_y(0) + half_h).kind, Hit::Kind::Close);
+        if (p.x > 0) {
+            EXPECT_EQ(hit_menu(m, w, h, p.x - 1, h / 2).kind, Hit::Kind::Outside);
+        }
+    }
+}
+
+TEST(LetterPicker, PadWalksTheGridAndTypes) {
+    LetterPicker p;
+    EXPECT_EQ(p.pad("a"), 0);  // closed: nothing typed
+    p.open();
+    EXPECT_EQ(p.pad("a"), 'A');
+    p.pad("dpright");
+    EXPECT_EQ(p.pad("a"), 'B');
+    p.pad("dpleft");
+    p.pad("dpleft");  // round the left edge
+    EXPECT_EQ(p.pad("a"), 'J');
+    p.pad("dpup");  // round the top: the bottom row's last cell is empty and stepped over
+    EXPECT_NE(picker_char(p.col(), p.row()), 0);
+    EXPECT_EQ(p.pad("x"), kPickBackspace);
+    EXPECT_EQ(p.pad("start"), kPickEnter);
+    p.pad("b");
+    EXPECT_FALSE(p.is_open());
+    // Every character a name takes is in the grid, once.
+    std::string all;
+    for (int r = 0; r < kPickerRows; ++r)
+        for (int c = 0; c < kPickerCols; ++c)
+            if (char ch = picker_char(c, r)) all += ch;
+    EXPECT_EQ(all, std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ") + kPickBackspace + kPickEnter);
+}
+
+TEST(LetterPicker, DrawnInsideThePictureAndTappedWhereDrawn) {
+    const host::Frame frame = noise_frame();
+    for (const auto& [w, h] : {std::pair{320, 240}, std::pair{960, 720}, std::pair{1920, 1080}}) {
+        for (bool top : {false, true}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (top ? " top" : " bottom"));
+            LetterPicker p;
+            p.open();
+            if (top) p.pad("rightshoulder");
+            Picture pic(w, h, frame);
+            const Picture plain = pic;
+            draw_picker(p, pic.canvas());
+            int changed_top = h, changed_bottom = -1;
+            for (int y = 0; y <= h; ++y)
+                for (int x = 0; x < pic.stride; ++x) {
+                    if (y == h || x >= w) {
+                        ASSERT_EQ(pic.at(x, y), Picture::kGuard);
+                        continue;
+                    }
+                    if (pic.at(x, y) != plain.at(x, y)) {
+                        changed_top = std::min(changed_top, y);
+                        changed_bottom = std::max(changed_bottom, y);
+                    }
+                }
+            // No more than two fifths of the picture, at the half it was put in.
+            EXPECT_LE(changed_bottom - changed_top + 1, h * 2 / 5 + 1);
+            EXPECT_EQ(top, changed_top < h / 2);
+            // The middle of every labelled cell is found again by a tap.
+            int hits = 0;
+            for (int y = 0; y < h; y += std::max(1, h / 200))
+                for (int x = 0; x < w; x += std::max(1, w / 320)) {
+                    int c = 0, r = 0;
+                    if (hit_picker(p, w, h, x, y, c, r)) {
+                        ++hits;
+                        ASSERT_NE(picker_char(c, r), 0);
+                        ASSERT_TRUE(y >= changed_top && y <= changed_bottom);
+                    }
+                }
+            EXPECT_GT(hits, 0);
+        }
+    }
+}
+
+}  // namespace
