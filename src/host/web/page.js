@@ -224,21 +224,22 @@
     if (navigator.locks && navigator.locks.request) return navigator.locks.request('pipewell-saves', fn);
     return fn();
   }
-  function keep(name) {
+  // Keeps `mine`, the bytes the game has just written as `name` (taken at once: another tab's
+  // table may be laid over them before the lock is ours).
+  var keeping = 0;
+  function keep(name, mine) {
     if (!store.db) return Promise.resolve();
+    keeping++;
     return queued(function () {
       return withLock(function () {
-        var mine = readLocal(name);
         if (mine === null) return storeDelete(name);
         if (name !== TABLE) return storePut(name, mine);
         return storeGet(name).then(function (kept) {
           var merged = mergeTable(mine, kept);
-          if (!same(merged, mine)) {
-            pw.merges++;
-            writeLocal(name, merged);
-          }
+          if (!same(merged, mine)) pw.merges++;
           know(merged);
           return storePut(name, merged).then(function () {
+            if (!same(readLocal(name), merged)) writeLocal(name, merged);
             if (store.channel) store.channel.postMessage({ name: name, bytes: merged });
           });
         });
@@ -246,13 +247,11 @@
     }).then(function () { pw.saves++; }, function (e) {
       pw.saveErrors++;
       notice('The high-score table could not be kept in this browser (' + (e && e.message || e) + ').');
-    });
+    }).then(function () { keeping--; });
   }
-  var pending = {};
   function keepSoon(name) {
-    if (layingOut || !KEPT.test(name) || pending[name]) return;
-    pending[name] = true;
-    Promise.resolve().then(function () { delete pending[name]; keep(name); });
+    if (layingOut || !KEPT.test(name)) return;
+    keep(name, readLocal(name));
   }
   function keptName(path) {
     var p = String(path);
@@ -291,7 +290,8 @@
       var m = e.data;
       if (!m || typeof m.name !== 'string' || !KEPT.test(m.name) || !(m.bytes instanceof Uint8Array)) return;
       if (m.name === TABLE) know(m.bytes);
-      writeLocal(m.name, m.bytes);
+      // A table of this tab's own on its way to the storage is merged with this one there.
+      if (keeping === 0) writeLocal(m.name, m.bytes);
     };
   }
   function loadSaves() {
@@ -744,7 +744,7 @@
     pw.play = function (text) { var n = withString(text, _pw_web_play); wake(); return n; };
     pw.FS = FS;
     pw.save = SAVE;
-    pw.keep = keep;
+    pw.keep = keepSoon;
     pw.settled = function () { return store.chain.then(function () {}); };
     pw.readPads = readPads;
     pw.ready = true;
