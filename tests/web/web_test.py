@@ -539,6 +539,23 @@ def case_replay(p, a):
     links = p.d.find_elements(By.CSS_SELECTOR, "#captures a[download]")
     check(len(links) == len(want), "every capture offered for download")
 
+    # What goes wrong is said on the page, in pipewell-replay's words; what is not a file beside
+    # the page is never fetched.
+    for query, words in (("?replay=missing.txt", ["cannot fetch missing.txt: 404", "cannot read missing.txt"]),
+                         ("?replay=lost.txt&time=abc", ["--time needs a whole number from 0 up, not 'abc'"]),
+                         ("?replay=lost.txt&time=-5", ["not '-5'"]),
+                         ("?replay=lost.txt&time=99999999999999999999", ["later than the machine can count"]),
+                         ("?replay=http://127.0.0.2/lost.txt", ["is not a file beside this page"]),
+                         ("?replay=../site/lost.txt", ["is not a file beside this page"]),
+                         ("?replay=//127.0.0.2/lost.txt", ["is not a file beside this page"]),
+                         ("?replay=lost.txt&files=../score.dat", ["files=../score.dat is not a plain file name"])):
+        p.open(query)
+        wait_for("the replay's end (%s)" % query, lambda: p.js("return pipewell.replayDone"), 30)
+        check(p.js("return pipewell.replayStatus") == 2, "status 2 for %s" % query)
+        shown = p.d.find_element(By.ID, "banner-text").text
+        for w in words:
+            check(w in shown, "%s says %r on the page: %r" % (query, w, shown[-300:]))
+
 
 WAKE_LOCK_STAND_IN = """
 (function () {

@@ -53,14 +53,20 @@
   var replayScript = fileParam('replay');
   var watchScript = replayScript === null ? fileParam('watch') : null;
   // Files laid beside the replay before it runs (a score table, say): plain names only.
-  var replayFiles = [];
+  var replayFiles = [], badFiles = false;
   (params.get('files') || '').split(',').forEach(function (n) {
     if (n === '') return;
     if (/^[A-Za-z0-9_][A-Za-z0-9_.\-]*$/.test(n)) replayFiles.push(n);
-    else problems.push('pipewell: files=' + n + ' is not a plain file name beside this page');
+    else {
+      badFiles = true;
+      problems.push('pipewell: files=' + n + ' is not a plain file name beside this page');
+    }
   });
   var startTime = params.get('time');
-  pw.replay = replayScript !== null;
+  // A replay or a recording the page refuses to fetch is not played at all: the page says why.
+  var refused = (params.has('replay') && (replayScript === null || badFiles)) || (params.has('watch') && watchScript === null);
+  if (refused) Module['noInitialRun'] = true;
+  pw.replay = params.has('replay');
   pw.watch = watchScript !== null;
 
   var args = [];
@@ -514,7 +520,8 @@
     pw.endedText = text;
     pw.endedStatus = status;
     wakeLock();
-    showBanner(text, false);
+    // A program that never started its game (a start time it refused) has no other go to offer.
+    showBanner(text, pw.started === 0);
   };
   Module['pwReplayDone'] = function (text, status) {
     var list = $('captures');
@@ -707,6 +714,15 @@
   }
 
   Module['onRuntimeInitialized'] = function () {
+    if (refused) {
+      pw.replayStatus = 2;
+      pw.replayText = '';
+      pw.replayMessages = printed.slice();
+      pw.replayDone = true;
+      pw.ready = true;
+      showBanner(printed.join('\n') + '\n(nothing played: status 2)', true);
+      return;
+    }
     canvas = $('screen');
     stage = $('stage');
     // An opaque canvas spares the page's compositor the blending of every pixel.
