@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pc {
 namespace disk {
@@ -264,6 +265,15 @@ int rand();
 void print(const char* bytes, std::size_t n);  // one write of code page 437 bytes
 int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 const std::string& text_screen();             // every byte written so far
+// What a program writes to its error stream shows on the same screen, as under DOS, but it is
+// kept apart too, so that a host can put it where a player looks for errors.
+struct TextSpan {
+    std::size_t offset = 0, size = 0;
+    friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+void error_print(const char* bytes, std::size_t n);
+int error_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+const std::vector<TextSpan>& text_screen_errors();  // in order, never overlapping
 std::string cp437_to_utf8(const std::string& bytes);
 
 // ---- conventional memory -------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "host/png_writer.hpp"
 #include "host/screenshot.hpp"
@@ -136,7 +138,14 @@ void WindowLoop::note_windowed() {
     const Uint32 flags = SDL_GetWindowFlags(window_);
     if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    // The place of the frame the window manager put around it: a window is made at the place it
+    // is given as a frame's (as window managers read a new window's place), so the inner place
+    // kept and given again would move the window by the frame's border on every run.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = 0;
     SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+    windowed_x_ -= left;
+    windowed_y_ -= top;
 }
 
 void WindowLoop::update_cursor() {
@@ -196,11 +205,15 @@ void WindowLoop::screenshot() {
                      kMaxScreenshots);
         return;
     }
+    // The whole path: the player's data folder is not where a player would look first.
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
+    const std::string shown = (ec ? *path : whole).string();
     std::string why;
     if (write_frame_png(path->string(), shown_, &why))
-        std::fprintf(stderr, "pipewell: screenshot %s\n", path->filename().string().c_str());
+        std::fprintf(stderr, "pipewell: screenshot %s\n", shown.c_str());
     else
-        std::fprintf(stderr, "pipewell: cannot write %s: %s\n", path->string().c_str(), why.c_str());
+        std::fprintf(stderr, "pipewell: cannot write %s: %s\n", shown.c_str(), why.c_str());
 }
 
 }  // namespace host
