@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "host/frame.hpp"
@@ -20,8 +21,9 @@ namespace host {
 class Bridge final : public pc::Host {
 public:
     explicit Bridge(pc::RealClock& clock) : clock_(clock) {}
-    // Before the machine starts: sideways taps go through the tap assist.
-    void set_tap_assist(bool on) { assist_ = TapAssist(on); }
+    // Sideways taps go through the tap assist from the machine's next poll on (once the taps it
+    // still holds back are through, so no key is left down).
+    void set_tap_assist(bool on);
     // Before the machine starts: the machine looks every few milliseconds of its time whether what
     // it shows has changed and leaves each new picture; on_frame is called (on the machine's
     // thread) for the first new picture after arm_nudge(), so that a window sleeps while nothing
@@ -63,6 +65,7 @@ private:
     bool quit_ = false;
     bool quit_sent_ = false;
     TapAssist assist_;  // the machine thread's own
+    std::optional<bool> assist_wanted_;  // under mu_
     Frame frame_;
     bool frame_new_ = false;
     std::function<void()> on_frame_;

@@ -11,6 +11,8 @@
 #include "host/frame.hpp"
 #include "host/geometry.hpp"
 #include "host/keymap.hpp"
+#include "host/options/config.hpp"
+#include "host/options/controller.hpp"
 #include "host/sdl/gamepad.hpp"
 #include "host/sdl/keyboard.hpp"
 #include "host/sdl/presenter.hpp"
@@ -36,7 +38,7 @@ public:
 
 private:
     // How long the loop may sleep for an event, in milliseconds (0: not at all).
-    int wait_ms() const;
+    int wait_ms();
     // A new frame is waiting that may answer keys just sent.
     bool answers_keys() const;
     void handle(const SDL_Event& ev);
@@ -47,6 +49,10 @@ private:
     void update_pause();
     void close();
     void toggle_fullscreen();
+    void tap(int x, int y);
+    // What the options screen changed, applied at once and handed to config's keep.
+    void apply_options();
+    void keep_fullscreen();
     void screenshot();
 
     SDL_Window* window_;
@@ -56,6 +62,8 @@ private:
     Uint32 done_event_;
     Uint32 frame_event_;
     Uint32 signal_event_;
+    WindowConfig config_;  // as the player has it now
+    options::Controller options_;
     bool pause_on_focus_loss_;
     Keyboard keyboard_;
     Gamepads pads_;
