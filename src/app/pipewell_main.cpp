@@ -35,7 +35,19 @@ int main(int argc, char** argv) {
 
     app::SettingsFile file(app::settings_path());
     host::WindowEnd end;
-    const int status = host::run_window(&pw::main, app::window_config(file.settings(), cl), &end);
+    host::WindowConfig config = app::window_config(file.settings(), cl);
+    // What the player changes while playing is kept at once, so a game that ends badly keeps it
+    // too; what the command line asked for this run alone is never written.
+    host::WindowConfig last = config;
+    config.keep = [&](const host::WindowConfig& now) {
+        const app::Settings next = app::keep_options(file.settings(), last, now);
+        last = now;
+        std::string why;
+        if (!file.save(next, why))
+            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
+                         app::printable(app::settings_path().string()).c_str(), why.c_str());
+    };
+    const int status = host::run_window(&pw::main, config, &end);
     if (end.opened) {
         std::string why;
         if (!file.save(app::keep_changes(file.settings(), end), why))

@@ -142,6 +142,7 @@ const std::vector<Item>& items() {
             v.push_back({"gamepad", t, [target](const Settings& s) -> V { return pads_of(s, target); }});
         }
         v.push_back({"gamepad", "dead_zone", [](const Settings& s) -> V { return std::to_string(s.pad.dead_zone); }});
+        v.push_back({"gamepad", "letters", [](const Settings& s) -> V { return s.pad.letters.empty() ? "none" : s.pad.letters; }});
         return v;
     }();
     return all;
@@ -227,6 +228,17 @@ void pad_value(Reading& r, const std::string& key, const std::string& v) {
         const auto n = integer(v, 1, 32000);
         if (!n) return r.warn("dead_zone is a whole number from 1 to 32000, not '" + v + "'");
         r.s.pad.dead_zone = *n;
+        return;
+    }
+    if (key == "letters") {  // the button that opens the letter picker
+        if (v == "none" || v.empty()) {
+            r.s.pad.letters.clear();
+            return;
+        }
+        const auto src = host::pad_source_from_name(v);
+        if (!src || src->kind != host::PadSource::Kind::Button)
+            return r.warn("letters is a gamepad button (y, x, leftshoulder...) or none, not '" + v + "'");
+        r.s.pad.letters = host::pad_source_name(*src);
         return;
     }
     if (!is_target(key)) return r.warn("no game key '" + key + "' to bind (left, right, up, down, enter, esc)");
@@ -428,7 +440,9 @@ std::string format_settings(const Settings& s) {
          "# SDL's button names (a, b, x, y, back, start, leftshoulder, dpup, dpdown...) and axes with a\n"
          "# direction (leftx-, leftx+, lefty-, righty+...); a game key not named keeps its defaults\n";
     for (const char* t : kTargets) o << t << " = " << pads_of(s, host::key_from_name(t)->key) << "\n";
-    o << "dead_zone = " << s.pad.dead_zone << "\n";
+    o << "dead_zone = " << s.pad.dead_zone << "\n"
+      << "# the button that opens the letter picker, to type a name with the pad (none: no button)\n"
+      << "letters = " << (s.pad.letters.empty() ? "none" : s.pad.letters) << "\n";
     return o.str();
 }
 

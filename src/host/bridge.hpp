@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "host/frame.hpp"
@@ -18,8 +19,9 @@ namespace host {
 class Bridge final : public pc::Host {
 public:
     explicit Bridge(pc::RealClock& clock) : clock_(clock) {}
-    // Before the machine starts: sideways taps go through the tap assist.
-    void set_tap_assist(bool on) { assist_ = TapAssist(on); }
+    // Sideways taps go through the tap assist from the machine's next poll on (once the taps it
+    // still holds back are through, so no key is left down).
+    void set_tap_assist(bool on);
 
     // ---- the window's side
     // Hands the keys over (keys is left empty) and wakes the machine from a nap for them.
@@ -50,6 +52,7 @@ private:
     bool quit_ = false;
     bool quit_sent_ = false;
     TapAssist assist_;  // the machine thread's own
+    std::optional<bool> assist_wanted_;  // under mu_
     Frame frame_;
     bool frame_new_ = false;
 };
