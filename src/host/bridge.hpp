@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -22,6 +24,13 @@ public:
     // Sideways taps go through the tap assist from the machine's next poll on (once the taps it
     // still holds back are through, so no key is left down).
     void set_tap_assist(bool on);
+    // Before the machine starts: the machine looks every few milliseconds of its time whether what
+    // it shows has changed and leaves each new picture; on_frame is called (on the machine's
+    // thread) for the first new picture after arm_nudge(), so that a window sleeps while nothing
+    // changes, and is not woken for frames it will take at its next present anyway.
+    void watch_frames(std::function<void()> on_frame) { on_frame_ = std::move(on_frame); }
+    // The next new picture calls on_frame; true (and no call) when one is already waiting.
+    bool arm_nudge();
 
     // ---- the window's side
     // Hands the keys over (keys is left empty) and wakes the machine from a nap for them.
@@ -35,12 +44,16 @@ public:
     void request_frame() { want_frame_.store(true, std::memory_order_release); }
     // The newest frame the machine left since the last take; false when there is none.
     bool take_frame(Frame& out);
+    // A frame is waiting to be taken.
+    bool frame_waiting() const { return waiting_.load(); }
 
     // ---- the machine's side
     void before_nap(pc::Machine& m) override;
     void on_idle_poll(pc::Machine& m) override;
 
 private:
+    void leave_frame(const pc::FrameView& v);
+
     pc::RealClock& clock_;
     std::mutex mu_;
     std::condition_variable cv_;
@@ -55,6 +68,11 @@ private:
     std::optional<bool> assist_wanted_;  // under mu_
     Frame frame_;
     bool frame_new_ = false;
+    std::function<void()> on_frame_;
+    std::atomic<bool> waiting_{false};  // frame_new_, readable without the lock
+    std::atomic<bool> armed_{false};    // the next new frame calls on_frame
+    std::uint64_t next_look_us_ = 0;  // the machine thread's own
+    std::uint64_t look_every_poll_until_us_ = 0;  // the machine thread's own
 };
 
 }  // namespace host
