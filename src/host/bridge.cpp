@@ -43,6 +43,12 @@ void Bridge::quit() {
     clock_.wake();
 }
 
+void Bridge::request_shot() {
+    shots_wanted_.fetch_add(1, std::memory_order_acq_rel);
+    attention_.store(true, std::memory_order_release);
+    clock_.wake();
+}
+
 bool Bridge::take_frame(Frame& out) {
     std::lock_guard lk(mu_);
     if (!frame_new_) return false;
@@ -72,6 +78,7 @@ void Bridge::on_idle_poll(pc::Machine& m) {
             if (quit_ && !quit_sent_) quit_sent_ = quit_now = true;
             attention_.store(false, std::memory_order_relaxed);
         }
+        if (player_ != nullptr) taken_.clear();  // watching: the recording's keys alone
         for (const KeyByte& k : taken_) {
             if (assist_.on())
                 assist_.push(k.byte, k.ch);
@@ -82,6 +89,17 @@ void Bridge::on_idle_poll(pc::Machine& m) {
         if (quit_now) m.request_quit();
     }
     if (assist_.holding()) assist_.pass(m.now_us(), [&m](std::uint8_t b, std::uint8_t ch) { m.push_key_byte(b, ch); });
+    if (player_ != nullptr)
+        player_->fire_due(m, [this, &m](const std::string& file) {
+            if (!on_shot_) return;
+            shot_.take(m.frame());
+            on_shot_(shot_, m.now_us(), file);
+        });
+    for (int n = shots_wanted_.exchange(0, std::memory_order_acq_rel); n > 0; --n) {
+        if (!on_shot_) break;
+        shot_.take(m.frame());
+        on_shot_(shot_, m.now_us(), std::string());
+    }
     if (want_frame_.exchange(false, std::memory_order_acq_rel)) {
         std::lock_guard lk(mu_);
         frame_.take(m.frame());

@@ -5,10 +5,14 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/frame.hpp"
+#include "host/headless/script.hpp"
 #include "host/keymap.hpp"
 #include "host/tap_assist.hpp"
 #include "pc/pc.hpp"
@@ -20,6 +24,14 @@ public:
     explicit Bridge(pc::RealClock& clock) : clock_(clock) {}
     // Before the machine starts: sideways taps go through the tap assist.
     void set_tap_assist(bool on) { assist_ = TapAssist(on); }
+    // Before the machine starts: where pictures go. On the machine's thread, at an idle poll, with
+    // the screen as the machine has it and the moment; file is the name a recording gives the
+    // picture, empty for one the player asked for (F12).
+    using ShotHandler = std::function<void(const Frame& picture, std::uint64_t us, const std::string& file)>;
+    void set_shot_handler(ShotHandler h) { on_shot_ = std::move(h); }
+    // Before the machine starts: watching a recording. The machine takes its keys (and the
+    // window's closing) from the player alone; the window's keys never reach it.
+    void watch(ScriptPlayer* player) { player_ = player; }
 
     // ---- the window's side
     // Hands the keys over (keys is left empty) and wakes the machine from a nap for them.
@@ -29,6 +41,11 @@ public:
     void resume();
     // The game's quit handler runs at the machine's next poll, paused or not.
     void quit();
+    // The screen as the machine has it at its next poll goes to the shot handler, so that the
+    // picture is that of one moment of the machine's own, which a recording can name.
+    void request_shot();
+    // The host's clock runs at `factor` times real time for the machine from now (watching).
+    void set_speed(double factor) { clock_.set_speed(factor); }
     // The machine leaves a frame at its next poll.
     void request_frame() { want_frame_.store(true, std::memory_order_release); }
     // The newest frame the machine left since the last take; false when there is none.
@@ -44,6 +61,7 @@ private:
     std::condition_variable cv_;
     std::atomic<bool> attention_{false};  // keys, a pause or a quit are waiting for the machine
     std::atomic<bool> want_frame_{false};
+    std::atomic<int> shots_wanted_{0};
     std::vector<KeyByte> keys_;
     std::vector<KeyByte> taken_;  // the machine thread's own
     bool paused_ = false;
@@ -52,6 +70,9 @@ private:
     TapAssist assist_;  // the machine thread's own
     Frame frame_;
     bool frame_new_ = false;
+    ShotHandler on_shot_;          // the machine thread's own
+    ScriptPlayer* player_ = nullptr;
+    Frame shot_;                   // the machine thread's own
 };
 
 }  // namespace host

@@ -22,6 +22,9 @@ struct WindowConfig {
     bool tap_assist = false;
     std::vector<std::pair<int, ScanCode>> keys;  // a physical key (USB usage), the key it sends
     PadConfig pad;
+    // Watching a recording: the window's keys steer the watching (Space pauses, Left/Right or
+    // -/+ change the speed, Escape stops) and never reach the game.
+    bool watching = false;
 };
 
 // What the window was like at the start and at the end, so the app can keep the player's changes.

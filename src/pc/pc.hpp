@@ -119,6 +119,9 @@ public:
     RealClock();
     void pause();    // from the host thread: the host's clock stops for the machine until resume()
     void resume();
+    // From the host thread: the host's clock goes on at `factor` times real time from now (a
+    // recording watched faster or slower). The machine's own time is untouched.
+    void set_speed(double factor);
     // From the host thread: something arrived (a key, a quit). A nap ends at once; a wake while
     // the machine is awake shortens its next nap to nothing.
     void wake();

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "host/png_writer.hpp"
-#include "host/screenshot.hpp"
 #include "host/sdl/x11_errors.hpp"
 #include "pc/paths.hpp"
 
@@ -19,6 +17,11 @@ constexpr Uint64 kCursorIdleMs = 2000;
 // so the present shows what the machine drew just before it rather than a refresh earlier.
 constexpr std::chrono::milliseconds kFrameLead{4};
 
+// The speeds a recording can be watched at.
+constexpr double kWatchSpeeds[] = {0.25, 0.5, 1, 2, 4, 8};
+constexpr const char* kWatchSpeedNames[] = {"1/4", "1/2", "1", "2", "4", "8"};
+constexpr int kWatchSpeedCount = 6;
+
 // The keys the window keeps for itself: they never reach the game.
 bool host_key(SDL_Scancode sc) {
     return sc == SDL_SCANCODE_F12 || sc == SDL_SCANCODE_PRINTSCREEN || sc == SDL_SCANCODE_F11;
@@ -29,8 +32,10 @@ bool host_key(SDL_Scancode sc) {
 WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge, std::atomic<bool>& done,
                        Uint32 done_event, const WindowConfig& config, Uint32 signal_event)
     : window_(window), presenter_(presenter), bridge_(bridge), done_(done), done_event_(done_event),
-      signal_event_(signal_event), pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad) {
+      signal_event_(signal_event), pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad),
+      watching_(config.watching) {
     shown_.blank();
+    if (watching_) show_watch_state();
     for (const auto& [usage, target] : config.keys) keyboard_.bind(usage, target);
     note_windowed();
 }
@@ -99,7 +104,7 @@ void WindowLoop::handle(const SDL_Event& ev) {
         if (!closing_) key_down(ev.key);
         break;
     case SDL_KEYUP:
-        if (!closing_ && !host_key(ev.key.keysym.scancode)) keyboard_.key_up(ev.key.keysym.scancode, keys_);
+        if (!closing_ && !watching_ && !host_key(ev.key.keysym.scancode)) keyboard_.key_up(ev.key.keysym.scancode, keys_);
         break;
     case SDL_MOUSEMOTION:
         last_motion_ = SDL_GetTicks64();
@@ -158,12 +163,38 @@ void WindowLoop::key_down(const SDL_KeyboardEvent& k) {
         if (k.repeat == 0) screenshot();
         return;
     }
+    if (watching_) {
+        if (k.repeat == 0) watch_key(sc);
+        return;
+    }
     keyboard_.key_down(sc, k.keysym.sym, k.keysym.mod, keys_);
+}
+
+void WindowLoop::watch_key(SDL_Scancode sc) {
+    switch (sc) {
+    case SDL_SCANCODE_SPACE: watch_paused_ = !watch_paused_; break;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_MINUS:
+    case SDL_SCANCODE_KP_MINUS: speed_ = std::max(0, speed_ - 1); break;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_EQUALS:  // + without Shift
+    case SDL_SCANCODE_KP_PLUS: speed_ = std::min(kWatchSpeedCount - 1, speed_ + 1); break;
+    case SDL_SCANCODE_ESCAPE: close(); return;
+    default: return;
+    }
+    bridge_.set_speed(kWatchSpeeds[speed_]);
+    show_watch_state();
+}
+
+void WindowLoop::show_watch_state() {
+    const std::string title = std::string("pipewell: watching a recording, x") + kWatchSpeedNames[speed_] +
+                              (watch_paused_ ? ", paused (Space goes on)" : "");
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void WindowLoop::update_pause() {
     if (closing_) return;
-    const bool away = (!focused_ && pause_on_focus_loss_) || minimised_;
+    const bool away = (!focused_ && pause_on_focus_loss_) || minimised_ || watch_paused_;
     if (away == paused_) return;
     paused_ = away;
     presenter_.set_paused(away);
@@ -189,18 +220,6 @@ void WindowLoop::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void WindowLoop::screenshot() {
-    const auto path = next_screenshot_path(pc::save_folder().value_or("."));
-    if (!path) {
-        std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n",
-                     kMaxScreenshots);
-        return;
-    }
-    std::string why;
-    if (write_frame_png(path->string(), shown_, &why))
-        std::fprintf(stderr, "pipewell: screenshot %s\n", path->filename().string().c_str());
-    else
-        std::fprintf(stderr, "pipewell: cannot write %s: %s\n", path->string().c_str(), why.c_str());
-}
+void WindowLoop::screenshot() { bridge_.request_shot(); }
 
 }  // namespace host
