@@ -67,6 +67,11 @@ void Bridge::before_nap(pc::Machine& m) {
     frame_new_ = true;
 }
 
+std::uint64_t Bridge::next_input_us() const {
+    if (player_ == nullptr) return UINT64_MAX;
+    return player_->next_us().value_or(UINT64_MAX);
+}
+
 void Bridge::on_idle_poll(pc::Machine& m) {
     if (attention_.load(std::memory_order_acquire)) {
         bool quit_now = false;

@@ -54,6 +54,7 @@ public:
     // ---- the machine's side
     void before_nap(pc::Machine& m) override;
     void on_idle_poll(pc::Machine& m) override;
+    std::uint64_t next_input_us() const override;
 
 private:
     pc::RealClock& clock_;

@@ -154,6 +154,10 @@ public:
     // Called on the game thread before the machine may sleep (see Clock::rest_poll and rest_idle):
     // the last moment to take what the screen shows before the machine sleeps.
     virtual void before_nap(Machine& m) { (void)m; }
+    // The next moment (emulated microseconds since boot) at which the host means to hand the
+    // machine something of its own accord (a recording's next key), so that no nap runs past
+    // it; UINT64_MAX when it knows of none. Keys from a person wake the clock instead.
+    virtual std::uint64_t next_input_us() const { return UINT64_MAX; }
 };
 
 // What a host may do from on_idle_poll (and tests, on the game thread).
