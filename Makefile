@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize bench bench-window fuzz soak record-table clean deps-run deps-test build-all build-game install
+.PHONY: run test test-kind test-sanitize bench bench-window fuzz soak race record-table clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -28,9 +28,11 @@ build-game:
 	@$(call configured,$(BUILD)) || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF -DPW_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target pipewell pipewell-replay pw_assets
 
+# Status 1 is how a game is left (Escape, or the window closed), not a failure of the build: make
+# reports only the other statuses, a bad option or a picture that found no memory.
 run: deps-run
 	@$(MAKE) --no-print-directory build-game
-	cd $(BUILD)/run && ./pipewell
+	@cd $(BUILD)/run && { ./pipewell; s=$$?; [ $$s -le 1 ] || { echo "pipewell: ended with status $$s" >&2; exit $$s; }; }
 
 test: deps-test
 	@$(MAKE) --no-print-directory build-all
@@ -42,10 +44,18 @@ install: deps-run
 	@$(MAKE) --no-print-directory build-game
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer: every kind the
+# sanitizers can see into, so not the page in the browser nor the builds (tests/CMakeLists.txt).
 test-sanitize: deps-test
 	@$(MAKE) --no-print-directory build-all BUILD=build-sanitize CMAKE_FLAGS="-DPW_SANITIZE=ON -DPW_BENCH=OFF"
-	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE '^(browser|build)$$'
+
+# One kind of test alone, from the build `make test` made: make test-kind KIND=unit (or program,
+# window, browser, build).
+KIND ?= unit
+test-kind: deps-test
+	@$(MAKE) --no-print-directory build-all
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L '^$(KIND)$$'
 
 bench: deps-test
 	@$(MAKE) --no-print-directory build-all
@@ -72,6 +82,13 @@ fuzz:
 	@tools/setup-deps.sh fuzz
 	@$(MAKE) --no-print-directory build-all BUILD=build-fuzz CMAKE_FLAGS="-DPW_FUZZ=ON -DPW_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++"
 	FUZZ_RUNS=$(FUZZ_RUNS) tools/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# Two games saving to one table at once, RACE_PAIRS times, then ten pairs with one game's rename held.
+RACE_PAIRS ?= 100
+race: deps-test
+	@$(MAKE) --no-print-directory build-game
+	python3 tests/scores/shared_table_race.py $(BUILD)/run/pipewell-replay $(BUILD)/run $(RACE_PAIRS)
+	python3 tests/scores/shared_table_race.py $(BUILD)/run/pipewell-replay $(BUILD)/run 10 --hold-rename
 
 SOAK_GAMES ?= 1000
 soak: deps-test

@@ -61,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pw::reset_everything();
     std::error_code ec;
     std::filesystem::remove(pwfuzz::path(pw::kScoreBad), ec);
-    std::filesystem::remove(pwfuzz::path(pw::kScoreTemp), ec);
     pwfuzz::write_input(pw::kScoreFile, data, size);
 
     pw::_scr table[kRecords + 1];

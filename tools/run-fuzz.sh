@@ -5,6 +5,7 @@
 #   FUZZ_RUNS=N      a deep run instead: N inputs per target, however long it takes
 #   FUZZ_MAX_LEN=N   the longest input tried (default 70000: past the largest body a picture may
 #                    have, 65,535 bytes, with its header and palette block)
+#   FUZZ_TEXT_LEN=N  the same for the settings, the script and the command line (default 2048)
 set -u
 build=${1:?usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]}
 secs=${2:-20}
@@ -33,6 +34,13 @@ mkdir -p "$work/seeds/fuzz_score"
 score_file >"$work/seeds/fuzz_score/default.dat"
 score_file | head -c 100 >"$work/seeds/fuzz_score/short.dat"
 { printf 'SCORE'; score_file | tail -c +6; } >"$work/seeds/fuzz_score/foreign.dat"
+# The settings file as the game writes it and as a player might; words of a command line; a script.
+mkdir -p "$work/seeds/fuzz_settings" "$work/seeds/fuzz_command_line" "$work/seeds/fuzz_script"
+printf '# mine\r\n[window]\r\nfullscreen = on ; F11\r\nx=10\r\ny = -4\r\nwidth = 800\r\nheight = 600\r\nscale = nearest\r\n[input]\ntap_assist = on\n[keys]\nleft = a, b\nright = d\n[gamepad]\nup = x, lefty-\ndead_zone = 99999\n[colours]\nsky = blue\njunk\n' >"$work/seeds/fuzz_settings/player.ini"
+printf '[window\nfullscreen = on\n[gamepad]\nleft =\n' >"$work/seeds/fuzz_settings/damaged.ini"
+printf -- '--fullscreen\0--size\0640x480\0--scale\0nearest\0--no-aspect\0--data-dir\0/tmp' >"$work/seeds/fuzz_command_line/options"
+printf -- '--size=1x99999\0--window\0--help' >"$work/seeds/fuzz_command_line/odd"
+printf 'at 100 tap enter\nat 240 press left\nat 246 release left\nat 250 type abc\nat 300 shot a.png\n# note\nat 400 quit\n' >"$work/seeds/fuzz_script/game.txt"
 # The game's data files, as the asset tool draws them, make realistic seeds too. They go in
 # under names of their own, so that none takes the place of a seed made in code.
 data_seed() { cp "$1" "$work/seeds/$2/data-$(basename "$1")"; }
@@ -64,7 +72,11 @@ for t in $targets; do
   # start empty.
   for f in "$findings"/*; do [ -f "$f" ] && cp "$f" "$corpus/regress-$(basename "$f")"; done
   rm -rf "$findings" && mkdir -p "$findings"
-  ( cd "$work" && "$t" "${limit[@]}" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # A settings file, a script or a command line is a few hundred bytes: longer inputs only
+  # slow the search down.
+  len=$max_len
+  case $name in fuzz_settings|fuzz_script|fuzz_command_line) len=${FUZZ_TEXT_LEN:-2048} ;; esac
+  ( cd "$work" && "$t" "${limit[@]}" -max_len="$len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" >"$work/$name.log" 2>&1 ) &
   pids+=($!)
 done

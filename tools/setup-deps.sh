@@ -31,13 +31,12 @@ fi
 
 pkgs="cmake make g++ pkg-config libsdl2-dev libpng-dev"
 case "$what" in
-  test) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool libxtst-dev xauth imagemagick python3-pil openbox desktop-file-utils appstream man-db emscripten node-acorn chromium chromium-driver python3-selenium" ;;
+  test) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool libxtst-dev xauth imagemagick python3-pil openbox desktop-file-utils appstream man-db strace emscripten node-acorn chromium chromium-driver python3-selenium" ;;
   web) pkgs="$pkgs emscripten node-acorn python3" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev" ;;
   run) ;;
 esac
-# The settings file's reader; for the tests, a second X window (xmessage) that takes the focus.
-pkgs="$pkgs libinih-dev"
+# For the tests, a second X window (xmessage) that takes the focus.
 if [ "$what" = test ]; then pkgs="$pkgs x11-utils"; fi
 missing=""
 for p in $pkgs; do

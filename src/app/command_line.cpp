@@ -6,6 +6,7 @@
 #include <system_error>
 #include <string_view>
 
+#include "app/ini_document.hpp"
 #include "host/number.hpp"
 
 namespace app {
@@ -52,7 +53,8 @@ std::string written(const char* arg) {
 CommandLine failed(std::string why) {
     CommandLine c;
     c.action = CommandLine::Action::Error;
-    c.error = std::move(why);
+    // What the player typed is shown, its control bytes escaped, in a message of one line.
+    c.error = printable(why);
     return c;
 }
 
@@ -103,7 +105,8 @@ std::string help_text() {
            "                            nearest: hard pixels all the way; integer: whole multiples\n"
            "                            only, black around\n"
            "  --no-aspect               square pixels instead of the 4:3 picture of the monitor\n"
-           "  --data-dir DIR            read the game's pictures, sounds and font from DIR\n"
+           "  --data-dir DIR            read the game's pictures, sprite banks, font and palette\n"
+           "                            from DIR\n"
            "  --no-pause-on-focus-loss  keep playing while the window is in the background\n"
            "  --record FILE             keep a recording of the game in FILE, to play it again\n"
            "                            with pipewell-replay or watch it with --watch\n"

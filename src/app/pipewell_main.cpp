@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/ini_document.hpp"
 #include "app/launch.hpp"
 #include "app/recording_run.hpp"
 #include "game/game.hpp"
@@ -37,10 +38,8 @@ int main(int argc, char** argv) {
     // The file layer looks for the game's data files there first.
     if (cl.data_dir) setenv("PIPEWELL_DATA_DIR", cl.data_dir->c_str(), 1);
 
-    const auto path = app::settings_path();
-    bool existed = false;
-    app::Settings settings = app::load_settings(path, &existed);
-    host::WindowConfig config = app::window_config(settings, cl);
+    app::SettingsFile file(app::settings_path());
+    host::WindowConfig config = app::window_config(file.settings(), cl);
     host::WindowRun run;
 
     // Watching: the recording's own start, keys and table, in a folder of its own.
@@ -86,10 +85,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pipewell: cannot record: %s\n", why.c_str());
     }
     if (end.opened) {
-        const app::Settings kept = app::keep_changes(settings, end);
         std::string why;
-        if ((!existed || !(kept == settings)) && !app::save_settings(path, kept, why))
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", path.c_str(), why.c_str());
+        if (!file.save(app::keep_changes(file.settings(), end), why))
+            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
+                         app::printable(app::settings_path().string()).c_str(), why.c_str());
     }
     return status;
 }

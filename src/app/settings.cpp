@@ -1,7 +1,6 @@
 #include "app/settings.hpp"
 
 #include <fcntl.h>
-#include <ini.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/command_line.hpp"
+#include "app/ini_document.hpp"
 #include "host/number.hpp"
+#include "pc/disk.hpp"
 
 namespace app {
 namespace {
@@ -22,10 +25,19 @@ namespace {
 // The game keys a binding may send, with the names the file uses for them.
 constexpr const char* kTargets[] = {"left", "right", "up", "down", "enter", "esc"};
 
+// A settings file is a few hundred bytes; anything far larger is not one.
+constexpr std::size_t kLargest = 64 * 1024;
+
+// How many of a damaged file's warnings are printed; the rest are counted in one more line.
+constexpr std::size_t kWarningsShown = 20;
+
+// Another game saving its settings holds the lock for a moment only.
+constexpr std::chrono::milliseconds kLockWait{2000};
+
 std::string trim(std::string_view s) {
-    const auto a = s.find_first_not_of(" \t");
+    const auto a = s.find_first_not_of(" \t\r");
     if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(" \t");
+    const auto b = s.find_last_not_of(" \t\r");
     return std::string(s.substr(a, b - a + 1));
 }
 
@@ -52,35 +64,107 @@ std::optional<int> integer(const std::string& v, int lo, int hi) {
     return host::parse_whole<int>(v, lo, hi, host::Sign::allowed);
 }
 
-// What the reader carries through inih: the text, where it is, and what it has made so far.
-struct Reading {
-    std::string_view text;
-    std::size_t at = 0;
-    int line = 0;
-    Settings s;
-    std::vector<std::string>* warnings;
-    bool keys_seen = false, pad_seen = false;
+const char* on_off_name(bool b) { return b ? "on" : "off"; }
 
-    void warn(const std::string& what) { warnings->push_back(std::to_string(line) + ": " + what); }
+// The file names keys by the names the replay scripts use.
+std::string key_name(int usage) {
+    static const std::map<int, std::string> names = [] {
+        std::map<int, std::string> m;
+        const auto add = [&m](const std::string& n) { m.emplace(host::key_from_name(n)->usage, n); };
+        for (const char* n : {"left", "right", "up", "down", "enter", "esc", "backspace", "tab", "space"}) add(n);
+        for (char c = 'a'; c <= 'z'; ++c) add(std::string(1, c));
+        for (char c = '0'; c <= '9'; ++c) add(std::string(1, c));
+        for (int f = 1; f <= 12; ++f) add("f" + std::to_string(f));
+        return m;
+    }();
+    const auto it = names.find(usage);
+    return it != names.end() ? it->second : std::string();
+}
+
+int target_rank(host::ScanCode target) {
+    static const std::vector<host::ScanCode> codes = [] {
+        std::vector<host::ScanCode> v;
+        for (const char* t : kTargets) v.push_back(host::key_from_name(t)->key);
+        return v;
+    }();
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == target) return static_cast<int>(i);
+    return static_cast<int>(codes.size());
+}
+
+std::string keys_of(const Settings& s, host::ScanCode target) {
+    std::string list;
+    for (const KeyBinding& b : s.keys)
+        if (b.target == target) {
+            const std::string n = key_name(b.usage);
+            if (!n.empty()) list += (list.empty() ? "" : ", ") + n;
+        }
+    return list;
+}
+
+std::string pads_of(const Settings& s, host::ScanCode target) {
+    std::string list;
+    for (const host::PadBinding& b : s.pad.bindings)
+        if (b.target == target) list += (list.empty() ? "" : ", ") + host::pad_source_name(b.source);
+    return list;
+}
+
+// One setting of the file: its section and name, and its value in a Settings as the file writes
+// it (nothing: not written, as a window size not known yet). The reader gives each its meaning;
+// a save changes only the lines of those whose value changed.
+struct Item {
+    const char* section;
+    std::string key;
+    std::function<std::optional<std::string>(const Settings&)> value;
 };
 
-// inih's line reader over a string: a line at a time, as fgets would give it. Bytes that are not
-// text (a NUL in a damaged file) end nothing and are read as they are; a line longer than inih's
-// buffer is cut into pieces that inih reports as damaged.
-char* read_line(char* str, int num, void* stream) {
-    auto& r = *static_cast<Reading*>(stream);
-    if (r.at >= r.text.size() || num < 2) return nullptr;
-    int n = 0;
-    while (n < num - 1 && r.at < r.text.size()) {
-        const char c = r.text[r.at++];
-        str[n++] = c == '\0' ? '?' : c;
-        if (c == '\n') break;
-    }
-    str[n] = '\0';
-    if (n > 0 && str[n - 1] == '\n') ++r.line;
-    else if (r.at >= r.text.size()) ++r.line;
-    return str;
+const std::vector<Item>& items() {
+    using V = std::optional<std::string>;
+    static const std::vector<Item> all = [] {
+        std::vector<Item> v = {
+            {"window", "fullscreen", [](const Settings& s) -> V { return on_off_name(s.fullscreen); }},
+            {"window", "width", [](const Settings& s) -> V { return s.window.w > 0 && s.window.h > 0 ? V(std::to_string(s.window.w)) : V(); }},
+            {"window", "height", [](const Settings& s) -> V { return s.window.w > 0 && s.window.h > 0 ? V(std::to_string(s.window.h)) : V(); }},
+            {"window", "x", [](const Settings& s) -> V { return s.has_position ? V(std::to_string(s.x)) : V(); }},
+            {"window", "y", [](const Settings& s) -> V { return s.has_position ? V(std::to_string(s.y)) : V(); }},
+            {"window", "scale", [](const Settings& s) -> V { return scale_name(s.view.scale); }},
+            {"window", "aspect", [](const Settings& s) -> V { return on_off_name(s.view.aspect); }},
+            {"window", "pause_on_focus_loss", [](const Settings& s) -> V { return on_off_name(s.pause_on_focus_loss); }},
+            {"input", "tap_assist", [](const Settings& s) -> V { return on_off_name(s.tap_assist); }},
+        };
+        for (const char* t : kTargets) {
+            const host::ScanCode target = host::key_from_name(t)->key;
+            v.push_back({"keys", t, [target](const Settings& s) -> V { return keys_of(s, target); }});
+        }
+        for (const char* t : kTargets) {
+            const host::ScanCode target = host::key_from_name(t)->key;
+            v.push_back({"gamepad", t, [target](const Settings& s) -> V { return pads_of(s, target); }});
+        }
+        v.push_back({"gamepad", "dead_zone", [](const Settings& s) -> V { return std::to_string(s.pad.dead_zone); }});
+        return v;
+    }();
+    return all;
 }
+
+std::string item_id(std::string_view section, std::string_view key) {
+    return std::string(section) + '\n' + std::string(key);
+}
+
+// What the reader makes of a document: the settings, and for each setting the line whose value
+// holds (the last line the game took for it; a line it refused counts for nothing).
+struct Reading {
+    Settings s;
+    std::vector<std::string>* warnings = nullptr;
+    int line = 0;
+    std::size_t index = 0;
+    bool ok = true;  // the line being read was taken
+    std::map<std::string, std::size_t> source;
+
+    void warn(const std::string& what) {
+        warnings->push_back(std::to_string(line) + ": " + printable(what));
+        ok = false;
+    }
+};
 
 void window_value(Reading& r, const std::string& key, const std::string& v) {
     if (key == "fullscreen" || key == "aspect" || key == "pause_on_focus_loss") {
@@ -109,21 +193,26 @@ bool is_target(const std::string& key) {
     return std::find_if(std::begin(kTargets), std::end(kTargets), [&](const char* t) { return key == t; }) != std::end(kTargets);
 }
 
+// A line of [keys] names every extra key of its game key: it replaces what an earlier line of
+// that game key said, and a key it names leaves any other game key it was bound to.
 void keys_value(Reading& r, const std::string& key, const std::string& v) {
     if (!is_target(key)) return r.warn("no game key '" + key + "' to bind (left, right, up, down, enter, esc)");
     const host::ScanCode target = host::key_from_name(key)->key;
+    auto& keys = r.s.keys;
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const KeyBinding& b) { return b.target == target; }), keys.end());
     for (const std::string& name : list_of(v)) {
         const auto k = host::key_from_name(name);
         if (!k) {
-            r.warn("no key '" + name + "' (a to z, 0 to 9, space, tab, backspace, f1 to f12, the arrows)");
+            r.warnings->push_back(std::to_string(r.line) + ": " +
+                                  printable("no key '" + name + "' (a to z, 0 to 9, space, tab, backspace, f1 to f12, the arrows)"));
             continue;
         }
-        auto& keys = r.s.keys;
         keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const KeyBinding& b) { return b.usage == k->usage; }), keys.end());
         keys.push_back({k->usage, target});
     }
 }
 
+// Likewise for [gamepad]; a game key the section does not name keeps its default buttons.
 void pad_value(Reading& r, const std::string& key, const std::string& v) {
     if (key == "dead_zone") {
         const auto n = integer(v, 1, 32000);
@@ -132,26 +221,22 @@ void pad_value(Reading& r, const std::string& key, const std::string& v) {
         return;
     }
     if (!is_target(key)) return r.warn("no game key '" + key + "' to bind (left, right, up, down, enter, esc)");
-    if (!r.pad_seen) {  // the file's gamepad bindings replace the defaults
-        r.pad_seen = true;
-        r.s.pad.bindings.clear();
-    }
     const host::ScanCode target = host::key_from_name(key)->key;
+    auto& b = r.s.pad.bindings;
+    b.erase(std::remove_if(b.begin(), b.end(), [&](const host::PadBinding& p) { return p.target == target; }), b.end());
     for (const std::string& name : list_of(v)) {
         const auto src = host::pad_source_from_name(name);
         if (!src) {
-            r.warn("no gamepad button or axis '" + name + "' (a, b, x, y, back, start, dpleft, leftx-, ...)");
+            r.warnings->push_back(std::to_string(r.line) + ": " +
+                                  printable("no gamepad button or axis '" + name + "' (a, b, x, y, back, start, dpleft, leftx-, ...)"));
             continue;
         }
-        auto& b = r.s.pad.bindings;
         b.erase(std::remove_if(b.begin(), b.end(), [&](const host::PadBinding& p) { return p.source == *src; }), b.end());
         b.push_back({*src, target});
     }
 }
 
-int on_value(void* user, const char* section, const char* name, const char* value) {
-    auto& r = *static_cast<Reading*>(user);
-    const std::string sec = section, key = name, v = trim(value != nullptr ? value : "");
+void entry(Reading& r, const std::string& sec, const std::string& key, const std::string& v) {
     if (sec == "window") window_value(r, key, v);
     else if (sec == "input" && key == "tap_assist") {
         const auto b = on_off(v);
@@ -160,39 +245,123 @@ int on_value(void* user, const char* section, const char* name, const char* valu
     } else if (sec == "keys") keys_value(r, key, v);
     else if (sec == "gamepad") pad_value(r, key, v);
     else r.warn("no setting '" + key + "'" + (sec.empty() ? std::string(" outside a section") : " in [" + sec + "]"));
-    return 1;  // go on whatever this line was
 }
 
-const char* on_off_name(bool b) { return b ? "on" : "off"; }
+Reading read_document(const IniDocument& doc, std::vector<std::string>& warnings) {
+    Reading r;
+    r.warnings = &warnings;
+    const auto& lines = doc.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const IniDocument::Line& l = lines[i];
+        r.line = l.number;
+        r.index = i;
+        r.ok = true;
+        if (l.kind == IniDocument::Line::Kind::damaged) {
+            r.warn("not a setting (NAME = VALUE) nor a [section]; skipped");
+        } else if (l.kind == IniDocument::Line::Kind::entry) {
+            entry(r, l.section, l.key, std::string(l.value()));
+            if (r.ok) r.source[item_id(l.section, l.key)] = i;
+        }
+    }
+    // A size needs both sides: one alone leaves the first window's size to the desktop.
+    if (r.s.window.w == 0 || r.s.window.h == 0) r.s.window = {};
+    // Bindings in the order of the game keys, each game key's in the order the file gives them,
+    // so that what is written reads back as the very same settings.
+    const auto by_target = [](const auto& a, const auto& b) { return target_rank(a.target) < target_rank(b.target); };
+    std::stable_sort(r.s.keys.begin(), r.s.keys.end(), by_target);
+    std::stable_sort(r.s.pad.bindings.begin(), r.s.pad.bindings.end(), by_target);
+    return r;
+}
 
-std::string key_name(int usage) {
-    // The file names keys by the names the replay scripts use.
-    for (const char* n : {"left", "right", "up", "down", "enter", "esc", "backspace", "tab", "space"})
-        if (host::key_from_name(n)->usage == usage) return n;
-    for (char c = 'a'; c <= 'z'; ++c)
-        if (host::key_from_name(std::string(1, c))->usage == usage) return std::string(1, c);
-    for (char c = '0'; c <= '9'; ++c)
-        if (host::key_from_name(std::string(1, c))->usage == usage) return std::string(1, c);
-    for (int f = 1; f <= 12; ++f)
-        if (host::key_from_name("f" + std::to_string(f))->usage == usage) return "f" + std::to_string(f);
-    return {};
+std::string shown_path(const std::filesystem::path& path) { return printable(path.string()); }
+
+// The file's text, when it is a plain file that may be read: opened without waiting, so that a
+// pipe in its place holds nothing up.
+enum class Got { text, missing, refused };
+Got read_text(const std::filesystem::path& path, std::string& text, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // Not there, or a folder on the way to it is a file: nothing to keep, only to make.
+        if (errno == ENOENT || errno == ENOTDIR) return Got::missing;
+        why = std::strerror(errno);
+        return Got::refused;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = S_ISDIR(st.st_mode) ? "a folder, not a settings file" : "not a plain file";
+        return Got::refused;
+    }
+    text.assign(kLargest + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return Got::refused;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    if (got > kLargest) {
+        why = "larger than a settings file can be";
+        return Got::refused;
+    }
+    return Got::text;
 }
 
 }  // namespace
 
 Settings parse_settings(std::string_view text, std::vector<std::string>& warnings) {
-    Reading r;
-    r.text = text;
-    r.warnings = &warnings;
-    const int bad = ini_parse_stream(read_line, &r, on_value, &r);
-    // inih names only its first line it could not read at all (no "=", a broken section).
-    if (bad > 0) warnings.push_back(std::to_string(bad) + ": not a setting (NAME = VALUE) nor a [section]; lines like it skipped");
-    return r.s;
+    return read_document(IniDocument::parse(text), warnings).s;
+}
+
+std::string edit_settings(std::string_view text, const Settings& before, const Settings& after) {
+    IniDocument doc = IniDocument::parse(text);
+    std::vector<std::string> warnings;
+    // What each setting is to read as afterwards: what changed from `before` to `after` as
+    // `after` has it, everything else as the text says now (another game may have saved since).
+    const Reading start = read_document(doc, warnings);
+    std::vector<std::optional<std::string>> want;
+    for (const Item& item : items()) {
+        const auto was = item.value(before), now = item.value(after);
+        want.push_back(now && was != now ? now : item.value(start.s));
+    }
+    // A key a line names leaves the game key an earlier line gave it: one change can thus move
+    // another setting's meaning. Each round puts right what does not yet read as wanted, on the
+    // line that gives it, or on a new line under its section; a line the game refused stays as
+    // the player wrote it, and the new one after it holds.
+    for (int round = 0; round < 8; ++round) {
+        warnings.clear();
+        Reading r = read_document(doc, warnings);
+        bool settled = true;
+        for (std::size_t k = 0; k < items().size(); ++k) {
+            const Item& item = items()[k];
+            if (!want[k] || item.value(r.s) == want[k]) continue;
+            settled = false;
+            const std::string id = item_id(item.section, item.key);
+            if (const auto at = r.source.find(id); at != r.source.end()) {
+                doc.set_value(at->second, *want[k]);
+                continue;
+            }
+            const std::size_t put = doc.append(item.section, item.key, *want[k]);
+            for (auto& [other, line] : r.source)
+                if (line >= put) ++line;
+            r.source[id] = put;
+        }
+        if (settled) break;
+    }
+    return doc.text();
 }
 
 std::string format_settings(const Settings& s) {
     std::ostringstream o;
-    o << "# pipewell's remembered choices. The window's lines change as you play; edit the rest freely.\n"
+    o << "# pipewell's remembered choices. The window's lines change as you play; edit the rest freely:\n"
+         "# your comments and lines are kept as you write them.\n"
          "# The command line (see pipewell --help) overrides them for one run.\n\n"
          "[window]\n"
       << "fullscreen = " << on_off_name(s.fullscreen) << "\n";
@@ -210,25 +379,13 @@ std::string format_settings(const Settings& s) {
          "# More keys for a game key, besides the arrows, Enter and Escape; for example\n"
          "# left = a  right = d  up = w  down = s\n";
     for (const char* t : kTargets) {
-        std::string list;
-        const host::ScanCode target = host::key_from_name(t)->key;
-        for (const KeyBinding& b : s.keys)
-            if (b.target == target) {
-                const std::string n = key_name(b.usage);
-                if (!n.empty()) list += (list.empty() ? "" : ", ") + n;
-            }
+        const std::string list = keys_of(s, host::key_from_name(t)->key);
         if (!list.empty()) o << t << " = " << list << "\n";
     }
     o << "\n[gamepad]\n"
          "# SDL's button names (a, b, x, y, back, start, leftshoulder, dpup, dpdown...) and axes with a\n"
-         "# direction (leftx-, leftx+, lefty-, righty+...)\n";
-    for (const char* t : kTargets) {
-        std::string list;
-        const host::ScanCode target = host::key_from_name(t)->key;
-        for (const host::PadBinding& b : s.pad.bindings)
-            if (b.target == target) list += (list.empty() ? "" : ", ") + host::pad_source_name(b.source);
-        o << t << " = " << list << "\n";
-    }
+         "# direction (leftx-, leftx+, lefty-, righty+...); a game key not named keeps its defaults\n";
+    for (const char* t : kTargets) o << t << " = " << pads_of(s, host::key_from_name(t)->key) << "\n";
     o << "dead_zone = " << s.pad.dead_zone << "\n";
     return o.str();
 }
@@ -241,71 +398,85 @@ std::filesystem::path settings_path() {
     return {};
 }
 
-Settings load_settings(const std::filesystem::path& path, bool* existed) {
-    if (existed != nullptr) *existed = false;
-    if (path.empty()) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno != ENOENT)
-            std::fprintf(stderr, "pipewell: cannot read %s: %s; playing with the defaults\n", path.c_str(), std::strerror(errno));
-        return {};
+SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) {
+    if (path_.empty()) return;
+    std::string text, why;
+    switch (read_text(path_, text, why)) {
+    case Got::missing:
+        return;
+    case Got::refused:
+        // Whatever is there is the player's: it is neither read nor written over this run.
+        writable_ = false;
+        std::fprintf(stderr, "pipewell: cannot read %s: %s; playing with the defaults, and the settings are not saved\n",
+                     shown_path(path_).c_str(), printable(why).c_str());
+        return;
+    case Got::text:
+        break;
     }
-    if (existed != nullptr) *existed = true;
-    // A settings file is a few hundred bytes; anything far larger is not one.
-    constexpr std::size_t kLargest = 64 * 1024;
-    std::string text(kLargest + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLargest) {
-        std::fprintf(stderr, "pipewell: %s is larger than a settings file can be; playing with the defaults\n", path.c_str());
-        return {};
-    }
+    existed_ = true;
     std::vector<std::string> warnings;
-    Settings s = parse_settings(text, warnings);
-    for (const std::string& w : warnings) std::fprintf(stderr, "pipewell: %s:%s\n", path.c_str(), w.c_str());
-    return s;
+    read_ = parse_settings(text, warnings);
+    const std::string where = shown_path(path_);
+    for (std::size_t i = 0; i < warnings.size() && i < kWarningsShown; ++i)
+        std::fprintf(stderr, "pipewell: %s:%s\n", where.c_str(), warnings[i].c_str());
+    if (warnings.size() > kWarningsShown)
+        std::fprintf(stderr, "pipewell: %s: %zu more lines the game could not use\n", where.c_str(), warnings.size() - kWarningsShown);
 }
 
-bool save_settings(const std::filesystem::path& path, const Settings& s, std::string& why) {
-    if (path.empty()) {
+bool SettingsFile::save(const Settings& s, std::string& why) {
+    if (!writable_) return true;  // said at the start
+    if (path_.empty()) {
         why = "neither XDG_CONFIG_HOME nor HOME says where settings go";
         return false;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-        why = ec.message();
+    // A file that was there and keeps what it said is not touched at all.
+    if (existed_ && s == read_) return true;
+    if (!pc::disk::make_folders(path_.parent_path().string(), &why)) return false;
+    // Read again under the lock: another game may have saved its own changes since.
+    const pc::disk::Lock lock(path_.string(), kLockWait);
+    if (!lock.held()) {
+        why = lock.why();
         return false;
     }
-    // A fresh temporary file of our own in the same folder (never a link someone left there),
-    // synced before it takes the settings file's name, so a crash leaves the old file or the new.
-    std::string tmpl = (path.parent_path() / "pipewell.ini.XXXXXX").string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        why = std::strerror(errno);
+    std::string text;
+    std::string unread;
+    std::string out;
+    switch (read_text(path_, text, unread)) {
+    case Got::missing:
+        // A first file says what each setting is; one the player removed while playing gets
+        // only what changed.
+        out = existed_ ? edit_settings("", read_, s) : format_settings(s);
+        break;
+    case Got::refused:
+        why = printable(unread) + "; left as it is";
         return false;
+    case Got::text:
+        out = edit_settings(text, read_, s);
+        if (out == text) {
+            read_ = s;
+            existed_ = true;
+            return true;
+        }
+        break;
     }
-    const std::string text = format_settings(s);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+    if (!pc::disk::replace_contents(path_.string(), out.data(), out.size(), &why, legacy_temp)) return false;
+    read_ = s;
+    existed_ = true;
+    return true;
+}
+
+bool SettingsFile::legacy_temp(std::string_view leaf, std::string_view entry) {
+    // The names mkstemp gave the temporaries before: the file's name, a dot and six random
+    // letters and digits. A name a player would give a copy ("backup", "old001", "BACKUP") has no
+    // capital among small letters or digits, and is never taken for one.
+    if (entry.size() != leaf.size() + 7 || entry.substr(0, leaf.size()) != leaf || entry[leaf.size()] != '.') return false;
+    bool upper = false, other = false;
+    for (const char c : entry.substr(leaf.size() + 1)) {
+        if (c >= 'A' && c <= 'Z') upper = true;
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) other = true;
+        else return false;
     }
-    if (ok) ok = ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    if (!ok) why = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
+    return upper && other;
 }
 
 }  // namespace app

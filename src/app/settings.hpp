@@ -1,6 +1,7 @@
 // The player's remembered choices: pipewell.ini in $XDG_CONFIG_HOME/pipewell/ (by default
 // ~/.config/pipewell/). Read leniently: a damaged line costs one warning and its default, never
-// the game. Written whole or not at all: a temporary file beside it, synced, renamed over it.
+// the game. The file is the player's: a save changes only the lines of the settings that changed
+// and keeps every other byte; it is written whole or not at all.
 #pragma once
 
 #include <filesystem>
@@ -34,18 +35,45 @@ struct Settings {
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// The settings a text gives; every line it cannot use adds one warning ("LINE: what").
+// The settings a text gives; every line it cannot use adds one warning ("LINE: what", with
+// control bytes shown as \xNN).
 Settings parse_settings(std::string_view text, std::vector<std::string>& warnings);
-// The text of a settings file, with a comment for each choice; parse_settings reads it back.
+// The text of a new settings file, with a comment for each choice; parse_settings reads it back.
 std::string format_settings(const Settings& s);
+// `text` with what changed from `before` to `after` written in: a changed setting's value in
+// place on the line that gave it, or a new line under its section (the section made at the end
+// when missing). Every other line stays byte for byte; a line the game refused stays as it is.
+std::string edit_settings(std::string_view text, const Settings& before, const Settings& after);
 
 // $XDG_CONFIG_HOME/pipewell/pipewell.ini, else ~/.config/pipewell/pipewell.ini; empty when
 // neither variable says where.
 std::filesystem::path settings_path();
 
-// Reads the file (missing: the defaults, quietly); warnings go to standard error, one line each.
-Settings load_settings(const std::filesystem::path& path, bool* existed = nullptr);
-// Writes the file atomically, making its folder first. False with the reason.
-bool save_settings(const std::filesystem::path& path, const Settings& s, std::string& why);
+// The settings file of one run: read once at the start, saved (as often as need be) with what
+// the player changed. Every save of the settings goes through here.
+class SettingsFile {
+public:
+    // Reads the file: a missing one gives the defaults quietly; one that cannot be read (not a
+    // plain file, unreadable, too large) gives them with one warning and is never written this
+    // run. The warnings of a damaged file go to standard error, one line each.
+    explicit SettingsFile(std::filesystem::path path);
+    const Settings& settings() const { return read_; }  // as the file gave them, or last saved
+    bool writable() const { return writable_; }
+    bool existed() const { return existed_; }
+
+    // Keeps `s`. Nothing is written when nothing changed (a missing file is made, with a comment
+    // for each setting). Otherwise the file is read again under a lock (another game may have
+    // saved since) and only the lines of what changed are written. False with the reason.
+    bool save(const Settings& s, std::string& why);
+
+    // The temporaries an older game left beside the file, cleared like the writer's own.
+    static bool legacy_temp(std::string_view leaf, std::string_view entry);
+
+private:
+    std::filesystem::path path_;
+    Settings read_;
+    bool writable_ = true;
+    bool existed_ = false;
+};
 
 }  // namespace app

@@ -65,7 +65,7 @@ void quit_escape() {
 
 void quit_missing(const char* name) {
     restore_machine();
-    pc::printf("There is not %s . . .\n", name != nullptr ? name : "");
+    pc::error_printf("There is not %s . . .\n", name != nullptr ? name : "");
     _goodbye();
     pc::exit(1);
 }
@@ -73,7 +73,7 @@ void quit_missing(const char* name) {
 void quit_alloc() {
     restore_machine();
     constexpr char kMessage[] = "\n\nmemory alloc error\a\n";
-    pc::print(kMessage, sizeof kMessage - 1);
+    pc::error_print(kMessage, sizeof kMessage - 1);
     pc::exit(-1);
 }
 

@@ -15,6 +15,7 @@ RunResult run_program(pc::Host& host, pc::Clock& clock, const Program& program, 
         r.status = e.status;
     }
     r.text = pc::text_screen();
+    r.errors = pc::text_screen_errors();
     r.end_us = pc::machine().now_us();
     return r;
 }

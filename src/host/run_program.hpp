@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pc/pc.hpp"
 
@@ -17,6 +18,7 @@ using Program = std::function<int()>;
 struct RunResult {
     int status = 0;    // the program's exit status, or the status its way out carried
     std::string text;  // the text screen, code page 437 bytes
+    std::vector<pc::TextSpan> errors;  // the parts of it written as error messages
     std::uint64_t end_us = 0;  // the emulated moment the run ended, microseconds since boot
 };
 

@@ -16,7 +16,7 @@ struct WindowConfig {
     bool fullscreen = false;
     Size size;                  // 0 x 0: chosen from the desktop
     bool has_position = false;  // else centred
-    int x = 0, y = 0;
+    int x = 0, y = 0;           // where the window's frame goes (its own place where it has none)
     ViewOptions view;
     bool pause_on_focus_loss = true;
     bool tap_assist = false;
@@ -32,7 +32,7 @@ struct WindowEnd {
     bool opened = false;
     bool fullscreen_at_start = false, fullscreen_at_end = false;
     Size size_at_start, size_at_end;  // the window's own size (not fullscreen), in points
-    int x_at_start = 0, y_at_start = 0, x_at_end = 0, y_at_end = 0;
+    int x_at_start = 0, y_at_start = 0, x_at_end = 0, y_at_end = 0;  // its frame's place
 };
 
 }  // namespace host

@@ -56,8 +56,15 @@ std::uint64_t RealClock::wall_us() { return impl_->now(); }
 
 void RealClock::nap(std::uint64_t us) {
     Impl& c = *impl_;
+    double speed = 1;
+    {
+        std::lock_guard<std::mutex> lock(c.m);
+        speed = c.speed;
+    }
+    // `us` is on the host's clock as the machine sees it: at x8 it passes eight times as fast.
+    const auto real = std::chrono::microseconds(static_cast<std::int64_t>(static_cast<double>(us) / speed));
     std::unique_lock<std::mutex> lk(c.wake_m);
-    c.wake_cv.wait_for(lk, std::chrono::microseconds(us), [&c] { return c.woken; });
+    c.wake_cv.wait_for(lk, real, [&c] { return c.woken; });
     c.woken = false;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "pc/disk.hpp"
 #include "pc/paths.hpp"
 #include "pc/state.hpp"
 
@@ -59,52 +60,10 @@ bool entry_exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Where the contents behind a saved file's path live: the path itself, or, when it is a link, the
-// end of the links, each read relative to the folder of the link that names it. A link that ends
-// on something other than a file (a folder, a device) or goes round in circles is not followed:
-// then the link itself is what gets replaced or moved aside.
-std::string contents_path(const std::string& path) {
-    constexpr int kMaxLinks = 8;
-    std::string at = path;
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        struct stat st;
-        if (::lstat(at.c_str(), &st) != 0) return hop == 0 ? path : at;  // a link to a file not made yet
-        if (!S_ISLNK(st.st_mode)) return S_ISREG(st.st_mode) ? at : path;
-        if (hop == kMaxLinks) break;
-        char target[PATH_MAX];
-        const ssize_t len = ::readlink(at.c_str(), target, sizeof target);
-        if (len <= 0 || static_cast<std::size_t>(len) >= sizeof target) break;
-        const std::string to(target, static_cast<std::size_t>(len));
-        at = to.front() == '/' ? to : folder_of(at) + to;
-    }
-    return path;
-}
-
 // A companion of a saved file (its temporary, its set-aside copies): in the folder where the
 // file's contents live, under the companion's own name.
 std::string companion_path(const std::string& own, const std::string& contents, const std::string& mapped) {
     return contents == own ? mapped : folder_of(contents) + leaf_of(mapped);
-}
-
-// 0 when every byte went, else the reason it stopped.
-int write_all(int fd, const void* bytes, std::size_t n) {
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    while (n > 0) {
-        const ssize_t done = ::write(fd, p, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0) return errno;
-        if (done == 0) return EIO;
-        p += done;
-        n -= static_cast<std::size_t>(done);
-    }
-    return 0;
-}
-
-// True when `path` still names the file open on fd: nobody has put another one there meanwhile.
-bool still_ours(int fd, const std::string& path) {
-    struct stat mine, there;
-    return ::fstat(fd, &mine) == 0 && ::lstat(path.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
-           mine.st_ino == there.st_ino;
 }
 
 
@@ -239,59 +198,40 @@ bool remove_file(const char* name) {
     return path && std::remove(path->c_str()) == 0;
 }
 
-bool replace_file(const char* name, const char* temp, const void* bytes, std::size_t n, std::string* why) {
+bool replace_file(const char* name, const void* bytes, std::size_t n, std::string* why) {
     detail::deliver();
     const auto own = host_path(name, FileUse::Saved);
-    const auto mapped_temp = host_path(temp, FileUse::Saved);
-    if (!own || !mapped_temp || (bytes == nullptr && n > 0)) {
+    if (!own) {
         set_why(why, std::string(name != nullptr ? name : "") + ": not a name the game may write");
         return false;
     }
-    const std::string target = contents_path(*own);
-    const std::string tmp = companion_path(*own, target, *mapped_temp);
-    if (tmp == target) {
-        set_why(why, target + ": the file is its own temporary");
-        return false;
+    // Before every game made a temporary of its own, they all shared this one.
+    const auto shared_temp = [](std::string_view, std::string_view entry) { return entry == "score.tmp"; };
+    return disk::replace_contents(*own, bytes, n, why, shared_temp);
+}
+
+FileLock::FileLock(const char* name, std::chrono::milliseconds wait) {
+    detail::deliver();
+    if (const auto own = host_path(name, FileUse::Saved)) {
+        lock_ = std::make_unique<disk::Lock>(*own, wait);
+    } else {
+        why_ = std::string(name != nullptr ? name : "") + ": not a name the game may lock";
     }
-    // A temporary left by a game that was stopped half-way is stale; whatever else is there (a
-    // link, a folder) is never written through: the new file must be one this call made.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-        set_why(why, reason(tmp, errno));
-        return false;
-    }
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        set_why(why, reason(tmp, errno));
-        return false;
-    }
-    // The new table keeps the old one's permissions, so a table shared with others stays theirs too.
-    struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd.get(), old.st_mode & 0777);
-    const auto give_up = [&](int err) {
-        if (still_ours(fd.get(), tmp)) (void)::unlink(tmp.c_str());
-        set_why(why, reason(tmp, err));
-        return false;
-    };
-    if (const int err = write_all(fd.get(), bytes, n); err != 0) return give_up(err);
-    // fsync fails with EINVAL where a file system keeps nothing to sync: only a real failure counts.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) return give_up(errno);
-    if (!still_ours(fd.get(), tmp)) {
-        set_why(why, tmp + ": replaced by another program while it was written");
-        return false;
-    }
-    if (!fd.close()) {
-        const int err = errno;
-        (void)::unlink(tmp.c_str());
-        set_why(why, reason(tmp, err));
-        return false;
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        (void)::unlink(tmp.c_str());
-        set_why(why, reason(target, err));
-        return false;
-    }
-    return true;
+}
+
+FileLock::~FileLock() = default;
+
+bool FileLock::held() const { return lock_ && lock_->held(); }
+bool FileLock::busy() const { return lock_ && lock_->state() == disk::Lock::State::busy; }
+const std::string& FileLock::why() const { return lock_ ? lock_->why() : why_; }
+
+std::unique_ptr<FileLock> lock_file(const char* name, std::chrono::milliseconds wait) {
+    return std::make_unique<FileLock>(name, wait);
+}
+
+bool names_a_link(const char* name) {
+    const auto own = host_path(name, FileUse::Saved);
+    return own && disk::is_link(*own);
 }
 
 bool move_aside(const char* name, const char* aside, int keep, std::string* why) {
@@ -302,7 +242,7 @@ bool move_aside(const char* name, const char* aside, int keep, std::string* why)
         set_why(why, std::string(name != nullptr ? name : "") + ": not a name the game may move");
         return false;
     }
-    const std::string from = contents_path(*own);
+    const std::string from = disk::contents_path(*own);
     const std::string base = companion_path(*own, from, *mapped_aside);
     const auto slot = [&base](int i) { return i == 0 ? base : base + "." + std::to_string(i); };
     // The first free place in the row; when none is, the oldest makes room.

@@ -194,6 +194,7 @@ void boot(Host* host, Clock& clock, const BootOptions& opt) {
     s.getch_pending = -1;
     s.rand_next = 1;
     s.text.clear();
+    s.error_text.clear();
     s.heap_used = 0;
     ++s.boot_count;
 }

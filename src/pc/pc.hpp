@@ -13,13 +13,18 @@
 // moments. Key bytes come in from the host only at idle polls.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pc {
+namespace disk {
+class Lock;
+}
 
 // ---- machine constants -------------------------------------------------------------------------
 inline constexpr std::size_t kVideoBytes = 65536;        // segment A000
@@ -267,6 +272,15 @@ int rand();
 void print(const char* bytes, std::size_t n);  // one write of code page 437 bytes
 int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 const std::string& text_screen();             // every byte written so far
+// What a program writes to its error stream shows on the same screen, as under DOS, but it is
+// kept apart too, so that a host can put it where a player looks for errors.
+struct TextSpan {
+    std::size_t offset = 0, size = 0;
+    friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+void error_print(const char* bytes, std::size_t n);
+int error_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+const std::vector<TextSpan>& text_screen_errors();  // in order, never overlapping
 std::string cp437_to_utf8(const std::string& bytes);
 
 // ---- conventional memory -------------------------------------------------------------------------
@@ -314,12 +328,32 @@ private:
 bool rename_file(const char* from, const char* to);  // replaces `to` at once
 bool remove_file(const char* name);
 
-// Puts new contents in place of the file `name` stands for, whole or not at all: they are written
-// to a fresh file `temp` beside it (never through a link, never into a file already there), flushed
-// to the disk and renamed over it. When `name` is a link to a file (or to where a file is still to
-// be), the new file goes beside the link's target and takes its place, so a shared file stays
-// shared. false, with "PATH: reason" in *why, when the old file is left as it was.
-bool replace_file(const char* name, const char* temp, const void* bytes, std::size_t n, std::string* why);
+// Puts new contents in place of the file `name` stands for, whole or not at all (disk.hpp's
+// replace_contents: a temporary of this process's own beside it, synced, renamed over it). When
+// `name` is a link to a file (or to where a file is still to be), the new file goes beside the
+// link's target and takes its place, so a shared file stays shared. false, with "PATH: reason"
+// in *why, when the old file is left as it was.
+bool replace_file(const char* name, const void* bytes, std::size_t n, std::string* why);
+
+// True when the file `name` stands for is a symbolic link (to anything, or to nothing).
+bool names_a_link(const char* name);
+
+// An exclusive lock that games sharing the file `name` take around read-change-write (a lock
+// file beside the file's contents, made when missing). Waits at most `wait` for another holder.
+class FileLock {
+public:
+    FileLock(const char* name, std::chrono::milliseconds wait);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const;
+    bool busy() const;                        // another game held it all the time
+    const std::string& why() const;           // "PATH: reason" when not held
+private:
+    std::unique_ptr<disk::Lock> lock_;
+    std::string why_;
+};
+std::unique_ptr<FileLock> lock_file(const char* name, std::chrono::milliseconds wait);
 
 // Moves the file `name` stands for aside as `aside` in its own folder. Files moved aside before
 // are kept too: `aside` becomes `aside`.1, that one `aside`.2, and so on up to `aside`.<keep>;

@@ -73,6 +73,7 @@ struct State {
     int getch_pending = -1;               // scan code of an extended key, for the next getch
     std::uint32_t rand_next = 1;
     std::string text;
+    std::vector<TextSpan> error_text;     // the parts of text written as error messages
     std::size_t heap_used = 0;
     std::uint32_t boot_count = 0;
 };

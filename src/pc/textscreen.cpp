@@ -41,26 +41,50 @@ void print(const char* bytes, std::size_t n) {
     if (bytes != nullptr && n != 0) detail::st().text.append(bytes, n);
 }
 
-int printf(const char* fmt, ...) {
+namespace {
+
+// Formats and hands the bytes to out; the count written, or -1 when the format cannot be written.
+int print_formatted(void (*out)(const char*, std::size_t), const char* fmt, std::va_list args) {
     if (fmt == nullptr) return -1;
-    std::va_list args;
-    va_start(args, fmt);
     std::va_list again;
     va_copy(again, args);
     const int n = std::vsnprintf(nullptr, 0, fmt, args);
-    va_end(args);
-    if (n < 0) {
-        va_end(again);
-        return n;
+    if (n >= 0) {
+        std::vector<char> buf(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(buf.data(), buf.size(), fmt, again);
+        out(buf.data(), static_cast<std::size_t>(n));
     }
-    std::vector<char> buf(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), fmt, again);
     va_end(again);
-    print(buf.data(), static_cast<std::size_t>(n));
+    return n;
+}
+
+}  // namespace
+
+int printf(const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    const int n = print_formatted(&print, fmt, args);
+    va_end(args);
+    return n;
+}
+
+void error_print(const char* bytes, std::size_t n) {
+    detail::State& s = detail::st();
+    const std::size_t at = s.text.size();
+    print(bytes, n);
+    if (s.text.size() > at) s.error_text.push_back({at, s.text.size() - at});
+}
+
+int error_printf(const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    const int n = print_formatted(&error_print, fmt, args);
+    va_end(args);
     return n;
 }
 
 const std::string& text_screen() { return detail::st().text; }
+const std::vector<TextSpan>& text_screen_errors() { return detail::st().error_text; }
 
 std::string cp437_to_utf8(const std::string& bytes) {
     std::string out;

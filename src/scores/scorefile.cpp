@@ -1,7 +1,10 @@
 // "score.dat": the signature, the all-time high score and ten records of 32 bytes, all
 // little-endian, read and written field by field. Whatever the file holds, no byte of it is
 // trusted to size anything: every read is into a buffer of fixed length.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstring>
 #include <string>
 
@@ -60,6 +63,10 @@ constexpr int kKeptAside = 9;
 // error only, that scores are not being kept and why.
 bool g_said = false;
 
+// A game that could not look at the table under the lock, or was told to leave it alone, writes
+// nothing this run rather than over what may be there.
+bool g_unsaved = false;
+
 void say_once(const std::string& what) {
     if (g_said) return;
     g_said = true;
@@ -93,7 +100,7 @@ bool may_replace() {
 bool write_replacing(const uchar* bytes, std::size_t n) {
     if (!may_replace()) return false;
     std::string why;
-    if (pc::replace_file(kScoreFile, kScoreTemp, bytes, n, &why)) return true;
+    if (pc::replace_file(kScoreFile, bytes, n, &why)) return true;
     say_once("cannot save the high-score table (" + why + ")");
     return false;
 }
@@ -101,6 +108,13 @@ bool write_replacing(const uchar* bytes, std::size_t n) {
 // A file that is not ours is moved aside, not lost, before the default table takes its place.
 // A rename needs no room on the disk and never leaves half a copy.
 bool keep_foreign_file() {
+    // A link is the player's way to keep the table elsewhere; what it points at, when that is not
+    // a table, belongs to somebody else and is not moved out of its own folder.
+    if (pc::names_a_link(kScoreFile)) {
+        say_once("the high-score table " + std::string(kScoreFile) +
+                 " is a link to something that is not a table; it is left as it is and no score is saved");
+        return false;
+    }
     std::string why;
     if (pc::move_aside(kScoreFile, kScoreBad, kKeptAside, &why)) return true;
     say_once("the high-score table is not one of ours and cannot be moved aside (" + why +
@@ -108,9 +122,69 @@ bool keep_foreign_file() {
     return false;
 }
 
+// Two games may share one table. Each takes this lock around what it reads and writes, so a
+// second game's table is read again, and its entry merged in, after the first one's is on the disk.
+std::chrono::milliseconds g_lock_wait{10000};
+
+std::unique_ptr<pc::FileLock> lock_table() {
+    auto lock = pc::lock_file(kScoreFile, g_lock_wait);
+    if (lock->busy()) {
+        say_once("another game has held the high-score table for " + std::to_string(g_lock_wait.count() / 1000) +
+                 " s; this game's table is not saved");
+    } else if (!lock->held()) {
+        say_once("cannot save the high-score table (" + lock->why() + ")");
+    }
+    return lock;
+}
+
+// The records the table held when the high-score screen read it: what this game ranked its
+// entry against. What the game saves beyond them is its own; the rest of the table on the disk
+// may since have changed under another game.
+struct ReadTable {
+    bool taken = false;
+    _scr records[kRecords];
+} g_read;
+
+bool same(const _scr& a, const _scr& b) {
+    uchar x[kScrBytes], y[kScrBytes];
+    encode_scr(a, x);
+    encode_scr(b, y);
+    return std::memcmp(x, y, sizeof x) == 0;
+}
+
+// The table on the disk now, when it is one of ours; with its header's high score.
+bool current_table(_scr (&out)[kRecords], slong& header) {
+    pc::File f = pc::File::open_read(kScoreFile);
+    if (!f.ok() || !signature_ok(f)) return false;
+    uchar b[kScoreFileBytes - kPrefixBytes];
+    const std::size_t got = f.seek(static_cast<std::int32_t>(kHiscoreAt)) ? f.read(b, sizeof b) : 0;
+    f.close();
+    if (got != sizeof b) return false;
+    header = get32(b);
+    for (std::size_t i = 0; i < kRecords; ++i) out[i] = decode_scr(b + 4 + i * kScrBytes);
+    return true;
+}
+
+// The high-score screen's own ranking: an entry goes below every entry of an equal or higher
+// score, the tenth falls out; a score not above the tenth does not enter.
+void rank_into(_scr (&table)[kRecords + 1], const _scr& entry) {
+    if (entry.score <= table[kRecords - 1].score) return;
+    for (std::size_t i = kRecords; i-- > 0;) {
+        if (table[i].score >= entry.score) break;
+        table[i + 1] = table[i];
+        table[i] = entry;
+    }
+}
+
 }  // namespace
 
-void reset_scorefile() { g_said = false; }
+void set_table_lock_wait(std::chrono::milliseconds wait) { g_lock_wait = wait; }
+
+void reset_scorefile() {
+    g_said = false;
+    g_read.taken = false;
+    g_unsaved = false;
+}
 
 void encode_scr(const _scr& r, uchar out[kScrBytes]) {
     std::memcpy(out + kNameAt, r.name, sizeof r.name);
@@ -160,7 +234,9 @@ void initscrsv() {
     hiscore = static_cast<slong>(u);
 }
 
-void defaultscore() {
+namespace {
+
+void write_defaults() {
     _scr records[kRecords];
     for (auto& r : records) r = default_scr();
     uchar image[kScoreFileBytes];
@@ -168,42 +244,102 @@ void defaultscore() {
     (void)write_replacing(image, sizeof image);
 }
 
-void filesave(const _scr* scrorder) {
-    if (scrorder == nullptr) return;
+}  // namespace
+
+void defaultscore() {
+    const auto lock = lock_table();
+    if (lock->held()) write_defaults();
+}
+
+bool filesave(_scr* scrorder) {
+    if (scrorder == nullptr || g_unsaved) return false;
+    const auto lock = lock_table();
+    if (!lock->held()) return false;
+    // What another game saved since this one read the table stays: this game's own entries (what
+    // it holds beyond what it read) are ranked into the table as it is now, by the same rules.
+    _scr now[kRecords];
+    slong header = 0;
+    bool merged = false;
+    if (g_read.taken && current_table(now, header)) {
+        if (header > hiscore) hiscore = header;
+        bool changed = false;
+        for (std::size_t i = 0; i < kRecords; ++i) changed = changed || !same(now[i], g_read.records[i]);
+        if (changed) {
+            bool used[kRecords] = {};
+            _scr table[kRecords + 1];
+            std::copy(std::begin(now), std::end(now), table);
+            table[kRecords] = default_scr();
+            for (std::size_t i = 0; i < kRecords; ++i) {
+                // Each record read is matched once, so an entry equal to one already there still counts.
+                bool was_read = false;
+                for (std::size_t j = 0; j < kRecords && !was_read; ++j)
+                    if (!used[j] && same(scrorder[i], g_read.records[j])) was_read = used[j] = true;
+                if (!was_read) rank_into(table, scrorder[i]);
+            }
+            for (std::size_t i = 0; i < kRecords; ++i) {
+                if (same(scrorder[i], table[i])) continue;
+                scrorder[i] = table[i];
+                merged = true;
+            }
+        }
+    }
     uchar image[kScoreFileBytes];
     file_image(scrorder, image);
-    (void)write_replacing(image, sizeof image);
+    if (!write_replacing(image, sizeof image)) return false;
+    std::copy(scrorder, scrorder + kRecords, g_read.records);
+    g_read.taken = true;
+    return merged;
 }
 
 void readtable(_scr* scrorder) {
     if (scrorder == nullptr) return;
+    g_read.taken = false;
     // Whatever cannot be read from the file (none can be written, or it ends early) stays a
     // default record.
     for (std::size_t i = 0; i < kRecords; ++i) scrorder[i] = default_scr();
 
-    // Only a table that is not there is replaced by the defaults at once. One that is there but
-    // cannot be read is left alone: the game plays on with the defaults in memory. Anything else
-    // in its place (not ours, or not a plain file) is moved aside first, and stays if it cannot be.
     pc::File f = pc::File::open_read(kScoreFile);
+    const bool missing = !f.ok() && f.failure() == pc::OpenFailure::missing;
+    const bool ours = f.ok() && signature_ok(f);
+    f.close();
     if (!f.ok() && f.failure() == pc::OpenFailure::unreadable) {
         say_unreadable(f.why());
+        g_unsaved = true;
         return;
     }
-    if (!f.ok() || !signature_ok(f)) {
-        const bool missing = !f.ok() && f.failure() == pc::OpenFailure::missing;
-        f.close();
-        if (!missing && !keep_foreign_file()) return;
-        defaultscore();
+    // A link that leads to anything but a table (or to a table still to be made) is left as it
+    // is, and nothing is made beside what it points at.
+    if (!missing && !ours && pc::names_a_link(kScoreFile)) {
+        (void)keep_foreign_file();
+        g_unsaved = true;
+        return;
+    }
+
+    // Only a table that is not there is replaced by the defaults at once; anything else in its
+    // place (not ours, or not a plain file) is moved aside first, and stays if it cannot be. The
+    // lock keeps another game from saving between this look at the table and the defaults.
+    if (const auto lock = lock_table(); !lock->held()) {
+        g_unsaved = true;
+    } else {
         f = pc::File::open_read(kScoreFile);
+        if (!f.ok() || !signature_ok(f)) {
+            const bool gone = !f.ok() && f.failure() == pc::OpenFailure::missing;
+            f.close();
+            if (gone || keep_foreign_file()) write_defaults();
+        }
+        f.close();
     }
     // Only records behind our own signature are taken: the file may still be the foreign one
     // when the defaults could not be written over it.
+    f = pc::File::open_read(kScoreFile);
     if (!f.ok() || !signature_ok(f)) return;
 
     uchar table[kRecords * kScrBytes];
     const std::size_t got = f.seek(static_cast<std::int32_t>(kTableAt)) ? f.read(table, sizeof table) : 0;
     f.close();
     for (std::size_t i = 0; i < got / kScrBytes; ++i) scrorder[i] = decode_scr(table + i * kScrBytes);
+    std::copy(scrorder, scrorder + kRecords, g_read.records);
+    g_read.taken = true;
 }
 
 }  // namespace pw

@@ -1,5 +1,6 @@
 // The high scores: "score.dat" and the high-score screen with name entry.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include "pc/dos_types.hpp"
 
@@ -15,16 +16,18 @@ inline constexpr std::size_t kScrBytes = 32;
 inline constexpr std::size_t kScoreFileBytes = 336;
 extern const uchar prefix[12];
 
-// The table file, the file a new table is written to before it replaces the old one, and where
-// a file that is not ours is kept before the default table takes its place.
+// The table file, and where a file that is not ours is kept before the default table takes its
+// place.
 inline constexpr const char* kScoreFile = "score.dat";
-inline constexpr const char* kScoreTemp = "score.tmp";
 inline constexpr const char* kScoreBad = "score.bad";
 
 // score file
 void initscrsv();
 void defaultscore();
-void filesave(const _scr* scrorder);
+// Ranks what this game adds to the table it read into the table as it is now on the disk
+// (another game may have saved meanwhile) and writes that; true when scrorder now holds more
+// than this game put in it.
+bool filesave(_scr* scrorder);
 void readtable(_scr* scrorder);     // the table read of the high-score screen
 // field-by-field codec of one record, little-endian
 void encode_scr(const _scr& r, uchar out[kScrBytes]);
@@ -39,6 +42,8 @@ void writename(_scr* scrorder, sint ord);
 sint cursor(uchar npt, sint ord);
 
 void reset_scores();     // tests: cursor statics back to 0, the table's trouble not yet said
-void reset_scorefile();  // the table's trouble not yet said (part of reset_scores)
+void reset_scorefile();
+// How long a game waits for another to let go of the table (10 s).
+void set_table_lock_wait(std::chrono::milliseconds wait);  // the table's trouble not yet said (part of reset_scores)
 
 }  // namespace pw

@@ -2,6 +2,7 @@
 // row a new score has earned, after which the table goes back to the disk.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "gfx/palette.hpp"
 #include "gfx/pcx.hpp"
@@ -27,6 +28,9 @@ constexpr uint kEnter = 0x1C0D, kBackspace = 0x0E08;
 constexpr uchar kFirstChar = 0x20, kLastChar = 0x5F;
 constexpr slong kMaxShownScore = 999999999;  // what nine digits hold
 constexpr sint kMaxShownLevel = 99;
+// From the first name's left edge to the last level digit, from the top row to the last underline.
+constexpr sint kTableW = kLevelX + 2 * 8 - kNameX;
+constexpr sint kTableH = (kTableRows - 1) * kRowPitch + kUnderline + 1 - kTextTop;
 
 // The cursor's blink phase and the cell it was last drawn under, kept from one entry to the next.
 uchar chk = 0;
@@ -82,9 +86,16 @@ void scoresave() {
             scrorder[i] = scrtmp;
         }
         const auto ord = static_cast<sint>(i + 1);
+        // The picture under the rows, for when another game saved while this name was typed and
+        // the table shown is to become the one on the disk.
+        std::vector<uchar> under(4 + std::size_t{kTableW} * kTableH);
+        _getimage(kNameX, kTextTop, kNameX + kTableW - 1, kTextTop + kTableH - 1, under.data(), under.size());
         printscr(scrorder);
         writename(scrorder, ord);
-        filesave(scrorder);
+        if (filesave(scrorder)) {
+            _putimage(kNameX, kTextTop, under.data(), kOpCopy, under.size());
+            printscr(scrorder);
+        }
     } else {
         printscr(scrorder);
         pc::sleep(1);

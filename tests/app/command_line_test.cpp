@@ -108,6 +108,8 @@ TEST(CommandLine, TheHelpListsEveryOption) {
     for (const char* opt : {"--help", "--version", "--fullscreen", "--window", "--size WxH", "--scale sharp|nearest|integer",
                             "--no-aspect", "--data-dir DIR", "--no-pause-on-focus-loss", "pipewell.ini"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
+    // The game makes no sound, and has no sound files to look for.
+    EXPECT_EQ(help.find("sound"), std::string::npos);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ need_tools() {
 
 fail() {
   echo "FAIL: $*"
-  [ -f "$work/err.txt" ] && sed 's/^/  stderr: /' "$work/err.txt" | tail -5
+  [ -f "${work:-}/err.txt" ] && sed 's/^/  stderr: /' "$work/err.txt" | tail -5
   exit 1
 }
 
@@ -92,4 +92,28 @@ with_window_manager() {
   # shellcheck disable=SC2064
   trap "kill $wm 2>/dev/null; ${2:-}" EXIT
   sleep 1
+}
+
+# own_x_server WxH: an X server of this shell's own, found by the number it writes when it is
+# ready (so servers started at the same moment never take the same one), with a small window
+# manager, waited for until it manages the screen; DISPLAY is set, and both go at exit.
+own_x_server() {
+  local fifo num _
+  fifo=$(mktemp -u /tmp/pipewell-xfd-XXXXXX)
+  mkfifo "$fifo" || fail "no fifo"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb=$!
+  read -r -t 30 num <"$fifo"
+  rm -f "$fifo"
+  [ -n "$num" ] || fail "the X server did not start"
+  export DISPLAY=":$num"
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  # shellcheck disable=SC2064
+  trap "kill $wm $xvfb 2>/dev/null" EXIT
+  for _ in $(seq 1 100); do
+    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  fail "the window manager did not start"
 }

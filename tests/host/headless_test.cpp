@@ -1,6 +1,7 @@
 // The headless host running small programs of our own on the virtual clock: when script events
 // reach the machine, captures, the closed window, the tick limit and the clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -112,12 +113,26 @@ TEST(HeadlessHost, CapturesTheScreenAndKeepsTheTextScreen) {
     EXPECT_FALSE(hosttest::fs::exists(dir.path() / "never.png"));  // the program had ended
 }
 
-TEST(HeadlessHost, ACaptureThatCannotBeWrittenIsKept) {
+// A capture refused is said, and the others are still taken: a folder or a pipe in its place,
+// and a link, which is never followed.
+TEST(HeadlessHost, ACaptureThatCannotBeWrittenIsKeptAndTheOthersAreTaken) {
     pwtest::TempDir dir;
-    host::HeadlessHost h(parse("at 5 shot no/such/folder.png\n").events);
+    hosttest::fs::create_directory("folder.png");
+    ASSERT_EQ(::mkfifo("pipe.png", 0644), 0);
+    hosttest::write_file(dir.path() / "precious.txt", "mine");
+    hosttest::fs::create_symlink("precious.txt", "link.png");
+    hosttest::fs::create_symlink("nowhere.txt", "dangling.png");
+    host::HeadlessHost h(
+        parse("at 5 shot folder.png\nat 5 shot pipe.png\nat 5 shot link.png\nat 5 shot dangling.png\nat 6 shot ok.png\n").events);
     host::run_headless(h, drawing_program, 0);
-    ASSERT_EQ(h.failed_shots().size(), 1u);
-    EXPECT_EQ(h.failed_shots()[0].rfind("no/such/folder.png: ", 0), 0u);
+    ASSERT_EQ(h.failed_shots().size(), 4u);
+    EXPECT_EQ(h.failed_shots()[0], "folder.png: not a plain file");
+    EXPECT_EQ(h.failed_shots()[1], "pipe.png: not a plain file");
+    EXPECT_EQ(h.failed_shots()[2], "link.png: a link, not followed");
+    EXPECT_EQ(h.failed_shots()[3], "dangling.png: a link, not followed");
+    EXPECT_EQ(hosttest::slurp(dir.path() / "precious.txt"), "mine");
+    EXPECT_FALSE(hosttest::fs::exists(dir.path() / "nowhere.txt"));
+    EXPECT_TRUE(hosttest::read_png(dir.path() / "ok.png").ok);
 }
 
 int clock_program() {

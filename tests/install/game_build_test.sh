@@ -23,7 +23,8 @@ timeout 800 make -C "$src" --no-print-directory build-game BUILD="$build" JOBS=4
 for f in pipewell pipewell-replay screen.dax font.bmp icons/hicolor/256x256/apps/pipewell.png; do
   [ -e "$build/run/$f" ] || fail "not built: run/$f"
 done
-built=$(find "$build" -type f -perm -u+x \( -name 'test_*' -o -name '*_bench' -o -name 'pipewell-soak' \) | head -5)
+built=$(find "$build" -type f -perm -u+x \( -name 'test_*' -o -name '*_bench' -o -name 'pipewell-soak' \
+  -o -name 'pipewell-latency' \) | head -5)
 [ -z "$built" ] || fail "test programs were built: $built"
 grep -q '^BUILD_TESTING:BOOL=OFF' "$build/CMakeCache.txt" || fail "a new folder for the game alone has its tests on"
 # The plain CMake route, tests on by default: without GoogleTest it still configures, and says so.

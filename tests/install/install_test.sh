@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop and a player get: the file
-# list, the validators' verdicts on the desktop entry and the metainfo, the manual page read
-# without warnings, the icons at their sizes, and the installed replay driver playing the title
-# and a level start from an unrelated folder, with the data found in the installed share folder.
+# list, the validators' verdicts on the desktop entry and the metainfo, the manual pages read
+# without warnings and naming the data folder (in a games layout too), the icons at their sizes,
+# and the installed replay driver playing the title and a level start from an unrelated folder,
+# with the data found in the installed share folder.
 #
 #   install_test.sh BUILD_DIR RUN_DIR       exit 0 passed, 1 failed, 77 skipped
 set -u
@@ -23,7 +24,8 @@ echo "== installed files"
 (cd "$prefix" && find . -type f | sort | sed 's|^\./||')
 
 want="bin/pipewell-replay share/applications/org.pipewell.pipewell.desktop
-share/metainfo/org.pipewell.pipewell.metainfo.xml share/man/man6/pipewell.6 share/doc/pipewell/LICENSE"
+share/metainfo/org.pipewell.pipewell.metainfo.xml share/man/man6/pipewell.6 share/man/man6/pipewell-replay.6
+share/doc/pipewell/LICENSE"
 for f in screen.dax init_2.vor vorn2.vor scrback1.vor scrback2.vor scrback3.vor scrback4.vor screen.vor \
          sco_back.vor score.vor out.pcc item.bmp end.bmp number.bmp water.bmp font.bmp; do
   want="$want share/pipewell/$f"
@@ -40,18 +42,45 @@ out=$(timeout 30 desktop-file-validate "$prefix/share/applications/org.pipewell.
 echo "${out:-(no remarks)}"
 grep -qx "Categories=Game;LogicGame;" "$prefix/share/applications/org.pipewell.pipewell.desktop" ||
   fail "the desktop entry is not in Game;LogicGame;"
-echo "== appstreamcli validate --no-net --strict"
-timeout 60 appstreamcli validate --no-net --strict "$prefix/share/metainfo/org.pipewell.pipewell.metainfo.xml" ||
-  fail "appstreamcli found fault with the metainfo"
+echo "== appstreamcli validate --no-net --pedantic"
+metainfo=$prefix/share/metainfo/org.pipewell.pipewell.metainfo.xml
+timeout 60 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli found fault with the metainfo"
+# What a software centre filters on: the controls the game takes, and a content rating.
+python3 - "$metainfo" <<'PY' || fail "the metainfo does not say what the game takes"
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+controls = lambda tag: {c.text for c in root.findall(f"{tag}/control")}
+assert "keyboard" in controls("recommends"), "keyboard is not recommended"
+assert "gamepad" in controls("supports"), "the gamepad is not listed"
+assert root.find("content_rating[@type='oars-1.1']") is not None, "no content rating"
+PY
 
 echo "== man --warnings -l"
-MANWIDTH=80 timeout 30 man --warnings -l "$prefix/share/man/man6/pipewell.6" >"$work/man.txt" 2>"$work/man.err" ||
-  fail "man could not render the page"
-[ -s "$work/man.err" ] && { cat "$work/man.err"; fail "man warned"; }
-for section in NAME SYNOPSIS KEYS OPTIONS FILES "EXIT STATUS"; do
-  grep -q "^$section" "$work/man.txt" || fail "the manual page has no $section"
+# Each page renders without a warning, has its own NAME line and the usual sections, and names
+# the data folder this build installs to.
+data_folder=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+data_rel=$(sed -n 's/^PW_INSTALL_DATADIR:STRING=//p' "$build/CMakeCache.txt")
+case $data_rel in /*) data_folder=$data_rel ;; *) data_folder=$data_folder/$data_rel ;; esac
+for page in pipewell pipewell-replay; do
+  MANWIDTH=80 timeout 30 man --warnings -l "$prefix/share/man/man6/$page.6" >"$work/man.txt" 2>"$work/man.err" ||
+    fail "man could not render $page.6"
+  [ -s "$work/man.err" ] && { cat "$work/man.err"; fail "man warned on $page.6"; }
+  for section in NAME SYNOPSIS OPTIONS FILES "EXIT STATUS" "SEE ALSO"; do
+    grep -q "^$section" "$work/man.txt" || fail "$page.6 has no $section"
+  done
+  sed -n '/^NAME/,/^SYNOPSIS/p' "$work/man.txt" | grep -q "^ *$page - " || fail "$page.6 has no NAME line of its own"
+  grep -q -F "$data_folder/" "$work/man.txt" || fail "$page.6 does not name the data folder $data_folder/"
+  echo "$page.6: $(wc -l <"$work/man.txt") lines, no warnings"
 done
-echo "$(wc -l <"$work/man.txt") lines, no warnings"
+grep -q "^KEYS" <(MANWIDTH=80 man -l "$prefix/share/man/man6/pipewell.6" 2>/dev/null) || fail "pipewell.6 has no KEYS"
+# A packager's games layout: the pages follow the data folder chosen.
+timeout 120 cmake -S "$(dirname "$0")/../.." -B "$work/games" -DBUILD_TESTING=OFF -DPW_BENCH=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr -DPW_INSTALL_DATADIR=share/games/pipewell >"$work/games.log" 2>&1 ||
+  { tail -20 "$work/games.log"; fail "the games layout does not configure"; }
+for page in pipewell pipewell-replay; do
+  grep -q -x -F ".I /usr/share/games/pipewell/" "$work/games/data/$page.6" ||
+    fail "in the games layout $page.6 does not name /usr/share/games/pipewell/"
+done
 
 echo "== icons"
 python3 - "$prefix/share/icons/hicolor" <<'PY' || fail "the icons are not right"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "gfx/primitives.hpp"
 #include "gfx/resources.hpp"
 #include "game/game.hpp"
+#include "pc/disk.hpp"
 #include "pc/pc.hpp"
 #include "platform/multikey.hpp"
 #include "scores/scores.hpp"
@@ -80,6 +82,27 @@ inline Bytes read_file(const std::string& name) {
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 inline bool exists(const std::string& name) { return std::filesystem::exists(name); }
+
+// The temporaries a save leaves in `folder` (none, once it has come through or given up).
+inline std::vector<std::string> temporaries(const std::string& folder = ".") {
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string n = e.path().filename().string();
+        // A link or a folder of such a name is nobody's temporary.
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0 && e.is_regular_file() && !e.is_symlink())
+            left.push_back(n);
+    }
+    return left;
+}
+
+// While it lives, every write of a table fails as on a disk that takes nothing.
+struct FullDisk {
+    FullDisk() { pc::disk::set_write_fault(ENOSPC); }
+    ~FullDisk() { pc::disk::set_write_fault(0); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+};
 
 // Record i of a file image, decoded by hand.
 inline std::string name_at(const Bytes& f, int i) {

@@ -10,20 +10,20 @@
 
 #include "host/frame.hpp"
 #include "host/png_writer.hpp"
+#include "pc/disk.hpp"
 
 namespace host {
 
 namespace {
 
-// A capture goes only into a plain file (or a new one): a pipe or a device in its place would
-// hold the run up for as long as nobody reads it. Empty when the place is fine, else why not.
+// A capture goes only into a plain file or a new one: a pipe or a device in its place would hold
+// the run up for as long as nobody reads it, and a link would write the picture wherever it
+// points. Empty when the place is fine, else why not.
 std::string capture_refused(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == ENXIO ? "not a plain file" : std::strerror(errno);
     struct stat st;
-    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return plain ? std::string() : "not a plain file";
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "a link, not followed";
+    return S_ISREG(st.st_mode) ? std::string() : "not a plain file";
 }
 
 }  // namespace
@@ -44,7 +44,14 @@ void HeadlessHost::shot(const std::string& file, pc::Machine& m) {
     Frame frame;
     frame.take(m.frame());
     std::string why = capture_refused(file);
-    if (!why.empty() || !write_frame_png(file, frame, &why)) failed_shots_.push_back(file + ": " + why);
+    // Written beside and renamed into place: the name itself is replaced, never what it might
+    // have been made to point at meanwhile, and no half picture is ever left.
+    bool taken = false;
+    if (why.empty()) {
+        const std::vector<std::uint8_t> png = encode_indexed_png(frame.pixels.data(), pc::kScreenW, pc::kScreenH, frame.dac.data());
+        taken = pc::disk::replace_contents(file, png.data(), png.size(), &why);
+    }
+    if (!taken) failed_shots_.push_back(file + ": " + why);
     if (recorder_ != nullptr) recorder_->shot(m.now_us(), file);
 }
 

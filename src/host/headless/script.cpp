@@ -172,6 +172,9 @@ private:
         const std::string_view file = trim(rest);
         if (file.empty()) return "shot needs a file name";
         if (file.size() < 5 || file.substr(file.size() - 4) != ".png") return "shot file " + quoted(file) + " must end in .png";
+        // A capture stays in the run's folder, whoever wrote the script.
+        if (file.find_first_of("/\\") != std::string_view::npos || file.front() == '.')
+            return "shot file " + quoted(file) + " must be a plain file name (no folder, not starting with '.')";
         add(tick_, ScriptEvent::Kind::shot).file = std::string(file);
         return {};
     }

@@ -1,59 +1,16 @@
 #include "host/sdl/presenter.hpp"
 
-#include <SDL_opengl.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "host/overlay.hpp"
+#include "host/sdl/gl_choice.hpp"
 
 namespace host {
-namespace {
 
-
-// Whether a GL renderer's drawing is done by the CPU after all (Mesa's llvmpipe and friends under
-// a virtual X server or a headless machine). Then a GL present costs far more than SDL's software
-// renderer's plain copy of the same pixels.
-bool gl_draws_in_software(SDL_Renderer* r) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r, &info) != 0 || info.name == nullptr) return false;
-    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const GLubyte*(APIENTRY*)(GLenum);
-    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (get == nullptr) return false;
-    const auto* name = reinterpret_cast<const char*>(get(GL_RENDERER));
-    if (name == nullptr) return false;
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (std::strstr(name, soft) != nullptr) return true;
-    return false;
-}
-
-// The software renderer draws into the window's own surface; left to itself SDL may put that
-// surface on a GL texture again, and where GL draws in software too that costs more than all the
-// rest. The window system's shared memory it is (a player's own setting still wins).
-void surface_without_gl() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
-
-SDL_Renderer* make_renderer(SDL_Window* window) {
-    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (chosen != nullptr && SDL_strcasecmp(chosen, "software") == 0) surface_without_gl();
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (r == nullptr) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (r == nullptr) r = SDL_CreateRenderer(window, -1, 0);
-    // A renderer the player chose is kept whatever it is.
-    if (r != nullptr && (chosen == nullptr || *chosen == '\0') && gl_draws_in_software(r)) {
-        SDL_DestroyRenderer(r);
-        surface_without_gl();
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (r == nullptr) r = SDL_CreateRenderer(window, -1, 0);
-    }
-    return r;
-}
-
-}  // namespace
-
-bool Presenter::open(SDL_Window* window, std::string& why) {
+bool Presenter::open(SDL_Window* window, const RendererPlan& plan, std::string& why) {
     window_ = window;
-    SDL_Renderer* r = make_renderer(window);
+    SDL_Renderer* r = make_renderer(window, plan);
     if (r == nullptr) {
         why = SDL_GetError();
         return false;

@@ -14,6 +14,7 @@
 #include "host/geometry.hpp"
 #include "host/pacer.hpp"
 #include "host/scaler.hpp"
+#include "host/sdl/gl_choice.hpp"
 
 namespace host {
 
@@ -30,8 +31,9 @@ class Presenter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // False with SDL's reason when the window cannot be drawn into.
-    bool open(SDL_Window* window, std::string& why);
+    // False with SDL's reason when the window cannot be drawn into. The window was made for the
+    // plan (gl_choice.hpp).
+    bool open(SDL_Window* window, const RendererPlan& plan, std::string& why);
 
     // A new frame to show from the next present on.
     void upload(const Frame& frame);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "host/png_writer.hpp"
 #include "host/screenshot.hpp"
 #include "host/run_program.hpp"
+#include "host/text_out.hpp"
+#include "host/sdl/gl_choice.hpp"
 #include "host/sdl/icon.hpp"
 #include "host/sdl/presenter.hpp"
 #include "host/sdl/signals.hpp"
@@ -57,11 +60,14 @@ void quiet_sdl() {
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
 }
 
-// SDL's video and, where it can, its game controllers; false when there is no display.
-bool start_sdl() {
+// SDL's video and, where it can, its game controllers, and the renderer's plan decided first:
+// the probe runs in a child process, so it goes before SDL starts any thread of its own here.
+// False when there is no display.
+bool start_sdl(RendererPlan& plan) {
     forgive_gone_windows();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers().c_str());
+    plan = plan_renderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), probe_gl);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         SDL_Quit();
         return false;
@@ -87,10 +93,10 @@ std::vector<Rect> screens() {
 }
 
 // Opens the window hidden at its size and place: on a high-DPI screen the first size is chosen
-// again once the window tells how many pixels it has per point. It is shown once its renderer is
-// settled, since making a renderer may make the window anew, and a window made anew while the
-// window manager holds it can leave X events for a window that is gone.
-WindowPtr open_window(const WindowConfig& config) {
+// again once the window tells how many pixels it has per point. It is made once, with the flags
+// its renderer needs (a window made anew while the window manager holds it can leave X events for
+// a window that is gone), and shown once its renderer is settled.
+WindowPtr open_window(const WindowConfig& config, const RendererPlan& plan) {
     Size size = sane_window_size(config.size);
     SDL_Rect usable{0, 0, 0, 0};
     if (size.w == 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 960, 720};
@@ -100,11 +106,8 @@ WindowPtr open_window(const WindowConfig& config) {
         x = config.x;
         y = config.y;
     }
-    // Made ready for GL from the start, so that making the renderer need not make the window
-    // anew (SDL would destroy this one and leave the window system a stale id); without GL, plain.
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    WindowPtr window(SDL_CreateWindow("pipewell", x, y, size.w, size.h, flags | SDL_WINDOW_OPENGL));
-    if (!window) window.reset(SDL_CreateWindow("pipewell", x, y, size.w, size.h, flags));
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN | prepare_window_flags(plan);
+    WindowPtr window(SDL_CreateWindow("pipewell", x, y, size.w, size.h, flags));
     if (!window) return window;
     if (sane_window_size(config.size).w == 0) {
         Size drawable;
@@ -119,15 +122,15 @@ WindowPtr open_window(const WindowConfig& config) {
 }
 
 // The window opened, its renderer ready and then shown; false, having said why, when it cannot be.
-bool open_ready_window(const WindowConfig& config, WindowPtr& window, Presenter& presenter) {
-    window = open_window(config);
+bool open_ready_window(const WindowConfig& config, const RendererPlan& plan, WindowPtr& window, Presenter& presenter) {
+    window = open_window(config, plan);
     if (!window) {
         std::fprintf(stderr, "pipewell: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
     set_window_icon(window.get());
     std::string why;
-    if (!presenter.open(window.get(), why)) {
+    if (!presenter.open(window.get(), plan, why)) {
         std::fprintf(stderr, "pipewell: cannot draw in the window: %s\n", why.c_str());
         return false;
     }
@@ -169,7 +172,10 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         return;
     }
     if (file.empty()) {
-        std::fprintf(stderr, "pipewell: screenshot %s\n", path->string().c_str());
+        // The whole path: the player's data folder is not where a player would look first.
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
+        std::fprintf(stderr, "pipewell: screenshot %s\n", (ec ? *path : whole).string().c_str());
         if (recorder != nullptr) recorder->shot(us, path->filename().string());
     }
 }
@@ -185,6 +191,7 @@ std::thread start_game(const Program& program, Bridge& bridge, pc::RealClock& cl
         } catch (...) {
             outcome.error = std::current_exception();
             outcome.result.text = pc::text_screen();
+            outcome.result.errors = pc::text_screen_errors();
         }
         done.store(true, std::memory_order_release);
         SDL_Event ev{};
@@ -219,7 +226,8 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         return 1;
     }
     SignalWatch signals;  // before SDL and the machine start their threads
-    if (!start_sdl()) {
+    RendererPlan plan;
+    if (!start_sdl(plan)) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
         return 1;
     }
@@ -228,7 +236,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         SdlSession session;
         WindowPtr window;
         Presenter presenter;
-        if (!open_ready_window(config, window, presenter)) return 1;
+        if (!open_ready_window(config, plan, window, presenter)) return 1;
         Uint32 done_event = SDL_RegisterEvents(2);
         if (done_event == static_cast<Uint32>(-1)) done_event = SDL_USEREVENT;
         const Uint32 signal_event = done_event + 1;
@@ -253,9 +261,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         note_end(loop, window.get(), end);
     }  // the window closes before the text screen is printed
     if (outcome.error) std::rethrow_exception(outcome.error);
-    const std::string out = pc::cp437_to_utf8(outcome.result.text);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    write_text_screen(outcome.result.text, outcome.result.errors);
     return outcome.result.status;
 }
 

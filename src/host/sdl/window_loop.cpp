@@ -141,7 +141,14 @@ void WindowLoop::note_windowed() {
     const Uint32 flags = SDL_GetWindowFlags(window_);
     if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) return;
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    // The place of the frame the window manager put around it: a window is made at the place it
+    // is given as a frame's (as window managers read a new window's place), so the inner place
+    // kept and given again would move the window by the frame's border on every run.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = 0;
     SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+    windowed_x_ -= left;
+    windowed_y_ -= top;
 }
 
 void WindowLoop::update_cursor() {

@@ -25,7 +25,7 @@ public:
     WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge, std::atomic<bool>& done, Uint32 done_event,
                const WindowConfig& config, Uint32 signal_event);
 
-    // The window's own size and place when last it was not fullscreen.
+    // The window's own size, and its frame's place, when last it was not fullscreen.
     Size windowed_size() const { return windowed_; }
     int windowed_x() const { return windowed_x_; }
     int windowed_y() const { return windowed_y_; }

@@ -177,7 +177,7 @@ TEST_F(ScoreFile, UntouchedRowsGoBackAsTheFileHadThem) {
     for (int i = 0; i < 320; ++i) f.push_back(static_cast<std::uint8_t>(i * 37 + 11));
     write_file("score.dat", f);
     pw::hiscore = 1;
-    const auto t = table_read();
+    auto t = table_read();
     pw::filesave(t.data());
     Bytes expect = f;
     for (int i = 0; i < 10; ++i) expect[16 + 32 * static_cast<std::size_t>(i) + 9] = 0;
@@ -185,8 +185,7 @@ TEST_F(ScoreFile, UntouchedRowsGoBackAsTheFileHadThem) {
 }
 
 TEST_F(ScoreFile, ADiskThatTakesNothingLeavesTheDefaultsInMemory) {
-    // score.tmp cannot be created (a folder is in the way), so nothing can be written.
-    std::filesystem::create_directory("score.tmp");
+    const FullDisk full;
     pw::hiscore = 3;
     const auto t = table_read();
     EXPECT_FALSE(exists("score.dat"));
@@ -194,7 +193,7 @@ TEST_F(ScoreFile, ADiskThatTakesNothingLeavesTheDefaultsInMemory) {
 }
 
 TEST_F(ScoreFile, AForeignFileThatCannotBeReplacedIsNotReadAsATable) {
-    std::filesystem::create_directory("score.tmp");
+    const FullDisk full;
     std::filesystem::create_directory("score.bad");  // an earlier one is there: it moves on to score.bad.1
     Bytes foreign(336, 0x42);
     write_file("score.dat", foreign);
@@ -242,13 +241,13 @@ TEST_F(ScoreFile, FilesaveWritesTheWholeFile) {
     const Bytes f = read_file("score.dat");
     ASSERT_EQ(f.size(), 336u);
     EXPECT_EQ(f, score_file(60000, {{"WINNER", 50000, 7}}));
-    EXPECT_FALSE(exists("score.tmp"));
+    EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(ScoreFile, AFailedWriteLeavesTheOldFileWhole) {
     const Bytes old = score_file(1234, {{"KEEP", 20000, 5}});
     write_file("score.dat", old);
-    std::filesystem::create_directory("score.tmp");
+    const FullDisk full;
     std::vector<pw::_scr> t(11, pw::default_scr());
     pw::hiscore = 99;
     pw::filesave(t.data());
@@ -265,7 +264,7 @@ TEST_F(ScoreFile, AReadOnlyFolderLeavesTheOldFileWhole) {
     pw::filesave(t.data());
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(read_file("score.dat"), old);
-    EXPECT_FALSE(exists("score.tmp"));
+    EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(ScoreFile, DefaultscoreWritesTheCurrentHighScore) {

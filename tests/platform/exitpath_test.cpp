@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/exitpath.hpp"
 #include "gfx/palette.hpp"
@@ -74,6 +75,8 @@ TEST_F(WaysOut, GoodbyeIsFiftySixNewlinesAndTenLinesOfEighty) {
 TEST_F(WaysOut, MissingFileBeforeStartUpHasNothingToRemove) {
     EXPECT_EQ(exit_status([] { pw::quit_missing("font.bmp"); }), 1);
     EXPECT_EQ(pc::text_screen(), "There is not font.bmp . . .\n" + banner_text());
+    // The message is the program's error, the banner is not.
+    EXPECT_EQ(pc::text_screen_errors(), (std::vector<pc::TextSpan>{{0, 28}}));
     expect_machine_put_back();
 }
 
@@ -100,6 +103,7 @@ TEST_F(WaysOut, EscapeDuringAFadeEndsWithTheBanner) {
     pwtest::deliver();
     EXPECT_EQ(exit_status([] { pw::_fade(3); }), 1);
     EXPECT_EQ(pc::text_screen(), banner_text());
+    EXPECT_TRUE(pc::text_screen_errors().empty());
     expect_machine_put_back();
 }
 
@@ -114,6 +118,7 @@ TEST_F(WaysOut, FailedAllocationPrintsNoBannerAndReports255) {
     install_both();
     EXPECT_EQ(exit_status([] { pw::quit_alloc(); }), 255);
     EXPECT_EQ(pc::text_screen(), "\n\nmemory alloc error\a\n");
+    EXPECT_EQ(pc::text_screen_errors(), (std::vector<pc::TextSpan>{{0, 22}}));
     expect_machine_put_back();
 }
 

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -36,6 +38,22 @@ mode_t mode_of(const std::string& path) {
 }
 
 bool is_link(const std::string& path) { return S_ISLNK(mode_of(path)); }
+
+// A process id no process has (above the kernel's largest).
+constexpr long kGonePid = 9999999;
+
+// Two minutes old, as a temporary a stopped game left a while ago.
+void age(const std::string& path) {
+    const struct timespec times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::vector<std::string> folder_names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 const Bytes kOurs = score_file(70000, {{"ANNA", 60000, 5}});
 const Bytes kOursAfter = score_file(70000, {{"WINNER", 55555, 3}, {"ANNA", 60000, 5}});
@@ -114,7 +132,7 @@ TEST_P(Table, EachFileStateHasItsOutcome) {
     const Played p = play(GetParam().as_nobody);
     ASSERT_EQ(p.status, 0) << "the game did not come through (142: held up by a file)";
     GetParam().check(p);
-    EXPECT_FALSE(fs::exists(fs::symlink_status("score.tmp"))) << "no temporary is left behind";
+    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "no temporary is left behind";
 }
 
 void said_nothing(const Played& p) { EXPECT_EQ(p.err, ""); }
@@ -164,26 +182,54 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_FALSE(exists("score.bad"));
                       said_once(p, "cannot read the high-score table");
                   }},
-        StateCase{"temporary_is_a_link_to_a_precious_file",
+        StateCase{"old_shared_temporary_is_a_link_to_a_precious_file",
                   [] {
                       write_file("precious.txt", foreign('P'));
                       fs::create_symlink("precious.txt", "score.tmp");
+                      age("score.tmp");
                   },
                   false,
                   [](const Played& p) {
                       EXPECT_EQ(read_file("precious.txt"), foreign('P'));
+                      EXPECT_TRUE(is_link("score.tmp")) << "a link is nobody's temporary";
                       EXPECT_FALSE(is_link("score.dat"));
                       EXPECT_EQ(read_file("score.dat"), kDefaultsAfter);
                       said_nothing(p);
                   }},
-        StateCase{"stale_temporary",
+        StateCase{"old_shared_temporary_left_by_an_earlier_game",
                   [] {
                       write_file("score.dat", kOurs);
                       write_file("score.tmp", foreign('T'));
+                      age("score.tmp");
                   },
                   false,
                   [](const Played& p) {
                       EXPECT_EQ(read_file("score.dat"), kOursAfter);
+                      EXPECT_FALSE(exists("score.tmp"));
+                      said_nothing(p);
+                  }},
+        StateCase{"temporaries_of_gone_writers_go_those_of_live_ones_stay",
+                  [] {
+                      write_file("score.dat", kOurs);
+                      const std::string gone = pc::disk::temp_name("score.dat", kGonePid, 0);
+                      const std::string alive = pc::disk::temp_name("score.dat", ::getpid(), 3);
+                      const std::string young = pc::disk::temp_name("score.dat", kGonePid, 1);
+                      for (const auto& n : {gone, alive, young}) write_file(n, foreign('T'));
+                      age(gone);
+                      age(alive);
+                      fs::create_directory(pc::disk::temp_name("score.dat", kGonePid, 2));  // not a file: not ours
+                      age(pc::disk::temp_name("score.dat", kGonePid, 2));
+                  },
+                  false,
+                  [](const Played& p) {
+                      EXPECT_EQ(read_file("score.dat"), kOursAfter);
+                      EXPECT_FALSE(exists(pc::disk::temp_name("score.dat", kGonePid, 0)));
+                      for (const std::string n : {pc::disk::temp_name("score.dat", ::getpid(), 3),
+                                                  pc::disk::temp_name("score.dat", kGonePid, 1),
+                                                  pc::disk::temp_name("score.dat", kGonePid, 2)}) {
+                          EXPECT_TRUE(exists(n)) << n;
+                          fs::remove(n);
+                      }
                       said_nothing(p);
                   }},
         StateCase{"link_to_a_shared_table",
@@ -197,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(p.read, 60000);
                       EXPECT_TRUE(is_link("score.dat"));
                       EXPECT_EQ(read_file("shared/table"), kOursAfter);
-                      EXPECT_FALSE(fs::exists(fs::symlink_status("shared/score.tmp")));
+                      EXPECT_EQ(temporaries("shared"), std::vector<std::string>{});
                       said_nothing(p);
                   }},
         StateCase{"link_through_a_link_read_from_each_links_folder",
@@ -225,18 +271,20 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(read_file("shared/table"), kDefaultsAfter);
                       said_nothing(p);
                   }},
-        StateCase{"link_to_a_foreign_file_sets_the_target_aside_beside_it",
+        StateCase{"link_to_a_foreign_file_is_left_alone",
                   [] {
                       fs::create_directory("shared");
-                      write_file("shared/table", foreign('F'));
-                      fs::create_symlink("shared/table", "score.dat");
+                      write_file("shared/notes", foreign('F'));
+                      fs::create_symlink("shared/notes", "score.dat");
                   },
                   false,
                   [](const Played& p) {
+                      EXPECT_EQ(p.read, 10000) << "the game plays on with the defaults";
                       EXPECT_TRUE(is_link("score.dat"));
-                      EXPECT_EQ(read_file("shared/score.bad"), foreign('F'));
-                      EXPECT_EQ(read_file("shared/table"), defaults_after_foreign('F'));
-                      said_nothing(p);
+                      EXPECT_EQ(read_file("shared/notes"), foreign('F'));
+                      EXPECT_EQ(folder_names("shared"), std::vector<std::string>{"notes"}) << "nothing is made beside it";
+                      EXPECT_FALSE(exists("score.bad"));
+                      said_once(p, "the high-score table score.dat is a link to something that is not a table");
                   }},
         StateCase{"foreign_is_kept_as_score_bad",
                   [] { write_file("score.dat", foreign('F')); }, false,
@@ -306,17 +354,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(read_file("score.dat"), kDefaultsAfter);
                       said_nothing(p);
                   }},
-        StateCase{"link_to_a_pipe_sets_the_link_aside",
+        StateCase{"link_to_a_pipe_is_left_alone",
                   [] {
                       ASSERT_EQ(::mkfifo("pipe", 0644), 0);
                       fs::create_symlink("pipe", "score.dat");
                   },
                   false,
-                  [](const Played&) {
-                      EXPECT_TRUE(is_link("score.bad"));
+                  [](const Played& p) {
+                      EXPECT_TRUE(is_link("score.dat"));
                       EXPECT_TRUE(S_ISFIFO(mode_of("pipe")));
-                      EXPECT_FALSE(is_link("score.dat"));
-                      EXPECT_EQ(read_file("score.dat"), kDefaultsAfter);
+                      EXPECT_FALSE(exists("score.bad"));
+                      EXPECT_FALSE(is_link("score.bad"));
+                      said_once(p, "the high-score table score.dat is a link to something that is not a table");
                   }},
         StateCase{"folder_in_its_place_is_set_aside",
                   [] { fs::create_directory("score.dat"); }, false,
@@ -327,12 +376,12 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"unwritable_keeps_the_old_table_and_says_so_once",
                   [] {
                       write_file("score.dat", kOurs);
-                      fs::create_directory("score.tmp");  // where the new table would go
+                      pc::disk::set_write_fault(ENOSPC);  // a disk that takes nothing
                   },
                   false,
                   [](const Played& p) {
+                      pc::disk::set_write_fault(0);
                       EXPECT_EQ(read_file("score.dat"), kOurs);
-                      fs::remove("score.tmp");
                       said_once(p, "cannot save the high-score table");
                   }},
         StateCase{"read_only_folder_keeps_the_old_table",
@@ -345,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   [](const Played& p) {
                       EXPECT_EQ(read_file("ro/table"), kOurs);
-                      EXPECT_FALSE(exists("ro/score.tmp"));
+                      EXPECT_EQ(temporaries("ro"), std::vector<std::string>{});
                       ::chmod("ro", 0755);
                       said_once(p, "cannot save the high-score table");
                   }}),

@@ -93,34 +93,37 @@ TEST_F(HighScores, NoFileAtTheFirstScreenMakesTheDefaultsBeforeRanking) {
 
 // ---- the waits at the end ---------------------------------------------------------------------
 
-TEST_F(HighScores, ATableShownUnchangedWaitsTwoSeconds) {
-    pw::score = 0;
+// How long scoresave takes from its start: two seconds for a table shown unchanged, cut to one by
+// a key already waiting; a name typed is followed by one second more.
+enum class EndInput { none, key_held, name_entered };
+struct WaitCase {
+    const char* name;
+    pw::slong score;
+    EndInput input;
+    std::uint64_t at_least, slack;
+};
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+class Waits : public ScreenTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(Waits, TakeTheirTimeFromTheStartOfTheScreen) {
+    const WaitCase& c = GetParam();
+    pw::score = c.score;
     const std::uint64_t t0 = now();
+    if (c.input == EndInput::key_held) host_.at(t0 + 500 * kMs, [](pc::Machine& m) { m.push_key_byte(kScanA); });
+    if (c.input == EndInput::name_entered) key_at(t0 + 300 * kMs, kScanEnter);
     pw::scoresave();
     const std::uint64_t took = now() - t0;
-    EXPECT_GE(took, 2 * kSecond);
-    EXPECT_LT(took, 2 * kSecond + 10 * kMs);
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LT(took, c.at_least + c.slack);
 }
 
-TEST_F(HighScores, AKeyWaitingCutsTheSecondSecond) {
-    pw::score = 0;
-    const std::uint64_t t0 = now();
-    host_.at(t0 + 500 * kMs, [](pc::Machine& m) { m.push_key_byte(kScanA); });  // held down
-    pw::scoresave();
-    const std::uint64_t took = now() - t0;
-    EXPECT_GE(took, 1 * kSecond);
-    EXPECT_LT(took, 1 * kSecond + 10 * kMs);
-}
-
-TEST_F(HighScores, AfterANameOneSecondMore) {
-    pw::score = 20000;
-    const std::uint64_t t0 = now();
-    key_at(t0 + 300 * kMs, kScanEnter);
-    pw::scoresave();
-    const std::uint64_t took = now() - t0;
-    EXPECT_GE(took, 1300 * kMs);
-    EXPECT_LT(took, 1300 * kMs + 200 * kMs);
-}
+INSTANTIATE_TEST_SUITE_P(
+    HighScores, Waits,
+    ::testing::Values(WaitCase{"a_table_shown_unchanged_waits_two_seconds", 0, EndInput::none, 2 * kSecond, 10 * kMs},
+                      WaitCase{"a_key_waiting_cuts_the_second_second", 0, EndInput::key_held, 1 * kSecond, 10 * kMs},
+                      WaitCase{"after_a_name_one_second_more", 20000, EndInput::name_entered, 1300 * kMs, 200 * kMs}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the table as drawn ---------------------------------------------------------------------------
 

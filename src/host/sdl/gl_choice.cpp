@@ -1,0 +1,165 @@
+#include "host/sdl/gl_choice.hpp"
+
+#include <SDL_opengl.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace host {
+namespace {
+
+// Long enough for a GL driver's first start on a slow machine (its shader cache cold); past it
+// the window is made for GL, as it always could be.
+constexpr int kProbeMs = 4000;
+
+const char* gl_renderer_name() {
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get == nullptr) return nullptr;
+    return reinterpret_cast<const char*>(get(GL_RENDERER));
+}
+
+// In the child: one hidden GL window on the display, its renderer's name, one byte of answer.
+[[noreturn]] void probe_child(int answer_fd) {
+    // Whatever the driver has to say about itself is said again by the game's own GL, if any.
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+    char answer = 'U';
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        SDL_Window* w = SDL_CreateWindow("pipewell-probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_GLContext c = w != nullptr ? SDL_GL_CreateContext(w) : nullptr;
+        const char* name = c != nullptr ? gl_renderer_name() : nullptr;
+        answer = name == nullptr ? 'N' : software_gl_name(name) ? 'S' : 'H';
+    }
+    [[maybe_unused]] const ssize_t n = write(answer_fd, &answer, 1);
+    _exit(0);  // nothing of the parent's is to be run or flushed here
+}
+
+// A GL renderer on the window: does its GL draw in software after all? (When the probe could not
+// tell beforehand.)
+bool gl_draws_in_software(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || info.name == nullptr) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    const char* name = gl_renderer_name();
+    return name != nullptr && software_gl_name(name);
+}
+
+SDL_Renderer* software_renderer(SDL_Window* window) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+    return r != nullptr ? r : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+bool software_gl_name(const std::string& name) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+RendererPlan plan_renderer(const char* players_driver, const std::function<GlProbe()>& probe) {
+    RendererPlan p;
+    if (players_driver != nullptr && *players_driver != '\0') {
+        p.players = true;
+        if (SDL_strcasecmp(players_driver, "software") == 0) {
+            p.software = true;
+        } else {
+            // opengl, opengles2, opengles, or a name SDL knows and we do not: a window for GL.
+            p.gl_window = true;
+            p.gles = SDL_strncasecmp(players_driver, "opengles", 8) == 0;
+        }
+        return p;
+    }
+    p.probe = probe();
+    switch (p.probe) {
+    case GlProbe::Software:
+    case GlProbe::NoGl: p.software = true; break;
+    case GlProbe::Hardware:
+    case GlProbe::Unknown: p.gl_window = true; break;
+    }
+    return p;
+}
+
+GlProbe probe_gl() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return GlProbe::Unknown;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return GlProbe::Unknown;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        probe_child(fds[1]);
+    }
+    close(fds[1]);
+    char answer = 'U';
+    pollfd pf{fds[0], POLLIN, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const int got = poll(&pf, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (got > 0) {
+            if (read(fds[0], &answer, 1) != 1) answer = 'U';
+            break;
+        }
+        if (got == 0 || errno != EINTR) break;
+    }
+    close(fds[0]);
+    if (answer == 'U') kill(pid, SIGKILL);  // stuck in its driver, or already gone
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    switch (answer) {
+    case 'H': return GlProbe::Hardware;
+    case 'S': return GlProbe::Software;
+    case 'N': return GlProbe::NoGl;
+    default: return GlProbe::Unknown;
+    }
+}
+
+Uint32 prepare_window_flags(const RendererPlan& plan) {
+    if (!plan.gl_window) {
+        // The software renderer draws into the window's own surface; left to itself SDL may put
+        // that surface on a GL texture, loading the GL after all. The window system's shared
+        // memory it is (a player's own setting of the hint still wins).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return 0;
+    }
+    // The context the renderer will ask for, so that the window SDL makes now already suits it.
+    if (plan.gles) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    }
+    return SDL_WINDOW_OPENGL;
+}
+
+SDL_Renderer* make_renderer(SDL_Window* window, const RendererPlan& plan) {
+    if (plan.software) {
+        // Named by the player, SDL's hint already says software; asked for, the flag does.
+        return software_renderer(window);
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (r == nullptr) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (r == nullptr) r = SDL_CreateRenderer(window, -1, 0);
+    // Without the probe's answer the GL is known only now: in software, SDL's own renderer does
+    // the copy for less. (The window stays made for GL; the software renderer draws into its
+    // surface without making it anew.)
+    if (r != nullptr && !plan.players && plan.probe == GlProbe::Unknown && gl_draws_in_software(r)) {
+        SDL_DestroyRenderer(r);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = software_renderer(window);
+    }
+    return r;
+}
+
+}  // namespace host
