@@ -81,6 +81,10 @@ for g in $(seq 1 "$games"); do
     sleep 4
     kill -0 "$pid" 2>/dev/null && { timeout 5 xdotool keydown Escape; sleep 1; timeout 5 xdotool keyup Escape; }
   fi
+  # A game that went another way than planned (not lost in time, say) is ended as a closed
+  # window ends it, which the recording keeps too.
+  for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && kill -TERM "$pid"
   wait_end 40
   stop_load
   wstatus=$status

@@ -64,7 +64,13 @@ int main(int argc, char** argv) {
     // said at once.
     app::RecordingFile recording;
     std::optional<std::filesystem::path> record_to;
-    if (cl.record) record_to = *cl.record;
+    if (cl.record) {
+        record_to = *cl.record;
+    } else if (file.settings().record && !cl.watch) {
+        // record = on: every game in the player's data folder, under the next free number.
+        if (const auto folder = pc::save_folder()) record_to = app::next_recording_path(*folder);
+        if (!record_to) std::fprintf(stderr, "pipewell: record = on, but there is no free recording name in the data folder\n");
+    }
     if (record_to) {
         run.start_time = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
         std::string why;
