@@ -1,11 +1,13 @@
 // pipewell in a browser page: the same game on the same emulated PC, on the page's one thread.
 //
 // The page (pipewell.js with page.js, index.html) starts this program with its arguments:
-//   (none) or --time SECONDS            play; the table lives in /save, kept in IndexedDB
+//   (none) or --time SECONDS            play; data from $PIPEWELL_DATA_DIR (/data), the game's own
+//                                       files in $XDG_DATA_HOME/pipewell, kept by the page
 //   --replay SCRIPT [--time SECONDS]    a replay script on the virtual clock, as pipewell-replay
 //                                       runs it, its captures left in /replay for the page
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
 #include "host/web/web_host.hpp"
+#include "pc/paths.hpp"
 #include "pc/pc.hpp"
 
 namespace fs = std::filesystem;
@@ -35,21 +38,22 @@ void pw_js_ended(const char* utf8_text, int status);
 void pw_js_started();
 void pw_js_frame_due();
 void pw_js_replay_done(const char* utf8_text, int status);
+void pw_js_playing(int on);
 }
 
 namespace {
 
-constexpr const char* kDataDir = "/data";     // packed with the page
-constexpr const char* kSaveDir = "/save";     // IndexedDB behind it
+constexpr const char* kDataDir = "/data";  // packed with the page
 constexpr const char* kReplayDir = "/replay";
 
 host::WebHost* g_host = nullptr;
 host::WebPicture g_picture;
 bool g_booted = false;
 bool g_restart = false;
+bool g_tap_assist = false;
 
-// The game reads its pictures from the folder it runs in, as it always did: the packed files are
-// laid beside the table (the page keeps only the table's files in IndexedDB).
+// A replay reads its pictures from the folder it runs in, as pipewell-replay does: the packed
+// files are laid out there, beside the files the page fetched for it.
 bool lay_out_data(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -79,21 +83,33 @@ int replay(const std::string& script, const std::string& time) {
     return status;
 }
 
+// Whether a level is being played, for the page's hold on the screen's sleep: from a game's first
+// frame to the start of the next game (its intermission).
+bool g_playing = false;
+void set_playing(bool on) {
+    if (on == g_playing) return;
+    g_playing = on;
+    pw_js_playing(on ? 1 : 0);
+}
+
 [[noreturn]] void play(std::optional<std::int64_t> time) {
-    lay_out_data(kSaveDir);
-    fs::current_path(kSaveDir);
+    pc::set_file_layout(pc::FileLayout::Player);
     for (;;) {
         host::WebClock clock;
         host::WebHost web(clock, g_picture, &pw_js_frame_due);
+        web.set_tap_assist(g_tap_assist);
         g_host = &web;
         const std::int64_t start = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
         const host::RunResult r = host::run_program(web, clock, [] {
             pw::reset_everything();  // another go starts as a fresh load of the program would
+            pw::frame_hook = [] { set_playing(true); };
+            pw::game_hook = [] { set_playing(false); };
             g_booted = true;
             pw_js_started();
             return pw::main();
         }, start);
         g_host = nullptr;
+        set_playing(false);
         pw_js_ended(pc::cp437_to_utf8(r.text).c_str(), r.status);
         // The farewell stays on the page until the player asks for another go.
         g_restart = false;
@@ -119,6 +135,12 @@ EMSCRIPTEN_KEEPALIVE void pw_web_type(int ch) {
 
 EMSCRIPTEN_KEEPALIVE void pw_web_active(int active) {
     if (g_host != nullptr) g_host->set_active(active != 0);
+}
+
+// On for touch screens: a quick tap on Left or Right is held until the game has seen it.
+EMSCRIPTEN_KEEPALIVE void pw_web_tap_assist(int on) {
+    g_tap_assist = on != 0;
+    if (g_host != nullptr) g_host->set_tap_assist(g_tap_assist);
 }
 
 // The latest frame as R G B A bytes, or null when the canvas already shows it.
@@ -156,6 +178,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const std::optional<std::string> time = option(args, "--time");
     if (const auto script = option(args, "--replay")) return replay(*script, time.value_or("0"));
-    // A start time the machine could not count from plays as if none were given.
-    play(time ? host::parse_whole<std::int64_t>(*time, 0, app::kLatestStartTime) : std::nullopt);
+    // A start time is refused as pipewell-replay refuses it, on the page for the player to see.
+    std::optional<std::int64_t> start;
+    if (time) {
+        start = host::parse_whole<std::int64_t>(*time, 0, app::kLatestStartTime);
+        if (!start) {
+            const std::string why = "pipewell: time=" + *time + " is not a start time: a whole number of seconds from 0 to " +
+                                    std::to_string(app::kLatestStartTime);
+            std::fprintf(stderr, "%s\n", why.c_str());
+            pw_js_ended(why.c_str(), 2);
+            return 2;
+        }
+    }
+    play(start);
 }

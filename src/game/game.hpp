@@ -34,8 +34,8 @@ void endstart(const char* pcxname, sint col);
 
 extern const char credit_lines[2][35];
 
-// Test hooks, null in the game: called, when set, after every frame of the game loop and at the
-// start of every game.
+// Hooks for tests and hosts (the page holds the screen awake while a level is played), null
+// unless one is set: called after every frame of the game loop and at the start of every game.
 extern void (*frame_hook)();
 extern void (*game_hook)();
 

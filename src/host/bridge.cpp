@@ -11,6 +11,12 @@ void Bridge::send_keys(std::vector<KeyByte>& keys) {
     clock_.wake();
 }
 
+void Bridge::set_tap_assist(bool on) {
+    std::lock_guard lk(mu_);
+    assist_wanted_ = on;
+    attention_.store(true, std::memory_order_release);
+}
+
 void Bridge::pause() {
     std::lock_guard lk(mu_);
     if (paused_ || quit_) return;
@@ -81,7 +87,12 @@ void Bridge::on_idle_poll(pc::Machine& m) {
             cv_.wait(lk, [this] { return !paused_ || quit_; });
             taken_.swap(keys_);
             if (quit_ && !quit_sent_) quit_sent_ = quit_now = true;
-            attention_.store(false, std::memory_order_relaxed);
+            if (assist_wanted_ && !assist_.holding()) {
+                if (*assist_wanted_ != assist_.on()) assist_ = TapAssist(*assist_wanted_);
+                assist_wanted_.reset();
+            }
+            // A change of the assist waiting for held-back taps comes back at the next poll.
+            attention_.store(assist_wanted_.has_value(), std::memory_order_relaxed);
         }
         if (player_ != nullptr) taken_.clear();  // watching: the recording's keys alone
         for (const KeyByte& k : taken_) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ namespace host {
 class Bridge final : public pc::Host {
 public:
     explicit Bridge(pc::RealClock& clock) : clock_(clock) {}
-    // Before the machine starts: sideways taps go through the tap assist.
-    void set_tap_assist(bool on) { assist_ = TapAssist(on); }
+    // Sideways taps go through the tap assist from the machine's next poll on (once the taps it
+    // still holds back are through, so no key is left down).
+    void set_tap_assist(bool on);
     // Before the machine starts: where pictures go. On the machine's thread, at an idle poll, with
     // the screen as the machine has it and the moment; file is the name a recording gives the
     // picture, empty for one the player asked for (F12).
@@ -69,6 +71,7 @@ private:
     bool quit_ = false;
     bool quit_sent_ = false;
     TapAssist assist_;  // the machine thread's own
+    std::optional<bool> assist_wanted_;  // under mu_
     Frame frame_;
     bool frame_new_ = false;
     ShotHandler on_shot_;          // the machine thread's own

@@ -123,7 +123,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Page:
     """A copy of the site in a scratch folder, served on a free port of 127.0.0.1, in Chromium."""
 
-    def __init__(self, site):
+    def __init__(self, site, headless="--headless", size=(1024, 768)):
         self.root = tempfile.mkdtemp(prefix="pipewell-web-")
         self.site = os.path.join(self.root, "site")
         shutil.copytree(site, self.site)
@@ -137,9 +137,9 @@ class Page:
                 raise Failure(tool + " is missing (tools/setup-deps.sh test installs chromium and chromium-driver)")
         o = webdriver.ChromeOptions()
         o.binary_location = CHROMIUM
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        flags = [headless, "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + os.path.join(self.root, "profile"), "--window-size=1024,768"]
+                 "--user-data-dir=" + os.path.join(self.root, "profile"), "--window-size=%d,%d" % size]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         for f in flags:
@@ -147,6 +147,32 @@ class Page:
         o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.d = webdriver.Chrome(service=Service(DRIVER), options=o)
         self.d.set_script_timeout(60)
+
+    def before_scripts(self, code):
+        """Runs code in every page this browser loads, before the page's own scripts."""
+        self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": code})
+
+    def phone(self, w, h, touch=True, scale=2):
+        """The viewport of a phone or tablet of w x h CSS pixels, with a touch screen or without."""
+        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": w, "height": h, "deviceScaleFactor": scale, "mobile": touch})
+        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+    def centre(self, element_id):
+        r = self.js("var r = document.getElementById(arguments[0]).getBoundingClientRect();"
+                    "return [r.left + r.width / 2, r.top + r.height / 2];", element_id)
+        return r[0], r[1]
+
+    def touch(self, kind, points):
+        self.d.execute_cdp_cmd("Input.dispatchTouchEvent",
+                               {"type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+    def finger(self, element_id, hold):
+        """A finger on a button for hold seconds."""
+        x, y = self.centre(element_id)
+        self.touch("touchStart", [(x, y)])
+        time.sleep(hold)
+        self.touch("touchEnd", [])
 
     def put(self, name, data):
         with open(os.path.join(self.site, name), "wb") as f:
@@ -252,14 +278,29 @@ def piece_image(rgb, c):
     return None
 
 
+# A pad of the standard mapping that the test holds in its hand: window.pad.buttons[i] and
+# window.pad.axes[0] are what the page reads.
+PAD_STAND_IN = """
+(function () {
+  var pad = { index: 0, id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons: [] };
+  for (var i = 0; i < 17; ++i) pad.buttons.push({ pressed: false, value: 0 });
+  window.pad = pad;
+  window.padPress = function (i, on) { pad.buttons[i] = { pressed: on, value: on ? 1 : 0 }; };
+  navigator.getGamepads = function () { return [pad]; };
+})();
+"""
+
+
 def case_play(p, a):
-    """A key at the intermission starts level 0's opening and then its play screen; Left, Right,
-    Up and Down move, turn and drop the falling piece."""
+    """Start on a pad starts level 0's opening and then its play screen; Left, Right, Up and Down
+    move, turn and drop the falling piece; the pad's D-pad moves it and its A button turns it."""
     opening = rgb_of(pcx_indices(os.path.join(a.data, "scrback1.vor")), palette(a.data))
+    p.before_scripts(PAD_STAND_IN)
     p.open("?time=1000")
     p.wait_tick(90)
-    body = p.d.find_element(By.TAG_NAME, "body")
-    p.key(Keys.ENTER)
+    p.js("padPress(9, true)")
+    p.wait_tick(p.ticks() + 3)
+    p.js("padPress(9, false)")
     # The opening fades in over a moment: the picture's layout shows (its colours may be faded).
     def opening_shown():
         s = p.screen()
@@ -301,6 +342,154 @@ def case_play(p, a):
     # Down drops it onto the stack: a new piece appears at the top of column 6.
     hold(Keys.DOWN, "the next piece in column 6", lambda: piece_column(p.screen()) == 6)
     check(p.js("return window.scrollY") == 0, "the arrow keys never scroll the page")
+    # The pad: its D-pad's left moves the new piece, A turns it.
+    p.wait_tick(p.ticks() + 4)
+    def pad(button, what, cond):
+        p.js("padPress(arguments[0], true)", button)
+        try:
+            return wait_for(what, cond, 5, 0.01)
+        finally:
+            p.js("padPress(arguments[0], false)", button)
+    c4 = pad(14, "the pad's Left moved the piece", moved(-1, 6))
+    time.sleep(0.2)
+    c4 = piece_column(p.screen())
+    before = piece_image(p.screen(), c4)
+    pad(0, "the pad's A turned the piece",
+        lambda: piece_column(p.screen()) == c4 and piece_image(p.screen(), c4) not in (None, before))
+
+
+def piece_top(rgb, c):
+    """The first row of column c below the well's top that is not the empty well."""
+    well = rgb[(100 * 320 + 101) * 3:(100 * 320 + 101) * 3 + 3]
+    for y in range(WELL_TOP, WELL_BOTTOM):
+        if rgb[(y * 320 + 100 + 20 * c) * 3:(y * 320 + 120 + 20 * c) * 3] != well * 20:
+            return y
+    return None
+
+
+LAYOUTS = [(390, 844), (844, 390), (768, 1024), (1024, 768), (1280, 800), (1920, 1080)]
+THUMB = ["left", "right", "turn", "drop", "enter", "esc"]
+
+
+def layout_faults(p, touch):
+    """What is wrong with the page's layout as it stands: controls off the screen, over the
+    picture or over each other, touch targets under 56 px."""
+    boxes = p.js("""var out = {};
+        var ids = ['screen', 'pause', 'fullscreen', 'type', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        ids.forEach(function (id) {
+          var e = document.getElementById(id), r = e.getBoundingClientRect();
+          if (r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
+        });
+        out.view = [0, 0, window.innerWidth, window.innerHeight];
+        return out;""")
+    faults = []
+    vw = boxes.pop("view")
+    pic = boxes.pop("screen", None)
+    if not pic:
+        return ["no picture"]
+    if abs((pic[2] - pic[0]) / (pic[3] - pic[1]) - 4 / 3) > 0.01:
+        faults.append("the picture is not 4:3")
+    def meets(a, b):
+        return a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5
+    names = sorted(boxes)
+    for n in names:
+        b = boxes[n]
+        if b[0] < -0.5 or b[1] < -0.5 or b[2] > vw[2] + 0.5 or b[3] > vw[3] + 0.5:
+            faults.append(n + " is off the screen %r" % b)
+        if meets(b, pic):
+            faults.append(n + " lies over the picture")
+        if touch and n in THUMB and (b[2] - b[0] < 56 or b[3] - b[1] < 56):
+            faults.append(n + " is smaller than 56 px")
+    for i, m in enumerate(names):
+        for n in names[i + 1:]:
+            if meets(boxes[m], boxes[n]):
+                faults.append(m + " and " + n + " overlap")
+    if touch and not all(n in boxes for n in THUMB):
+        faults.append("a touch button is missing: %s" % [n for n in THUMB if n not in boxes])
+    return faults
+
+
+def check_layouts(p, a, touch):
+    for w, h in LAYOUTS:
+        p.phone(w, h, touch, 1)
+        wait_for("the layout at %dx%d" % (w, h), lambda: p.js("return [window.innerWidth, window.innerHeight]") == [w, h], 5)
+        p.js("return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); })")
+        faults = layout_faults(p, touch)
+        p.shot(a.shots and os.path.join(a.shots, "layout-%dx%d-%s.png" % (w, h, "touch" if touch else "desk")))
+        check(not faults, "the layout at %dx%d %s: %s" % (w, h, "with touch" if touch else "without", "; ".join(faults)))
+
+
+def case_touch(p, a):
+    """On a phone: a 50 ms tap on Left or Right moves the piece one column, 10 taps out of 10; a
+    finger held on Left moves it on as a held key does; swipes and pinches neither scroll nor zoom
+    the page; every layout keeps its controls clear of the picture and of each other."""
+    p.phone(390, 844)
+    p.open("?time=1000")
+    check(p.js("return document.body.classList.contains('touch') && document.body.classList.contains('portrait')"),
+          "the phone gets the touch layout")
+    p.wait_tick(90)
+    p.finger("enter", 0.05)
+    wait_for("the falling piece in column 6", lambda: piece_column(p.screen()) == 6, 20)
+    p.wait_tick(p.ticks() + 45)
+    p.wait_tick(p.ticks() + 30)
+    p.shot(a.shots and os.path.join(a.shots, "touch-play.png"))
+    moves, tries = [], 0
+    while len(moves) < 10:
+        tries += 1
+        check(tries < 30, "too many tries for ten taps (%r)" % moves)
+        s = p.screen()
+        c = piece_column(s)
+        if c is None:
+            p.wait_tick(p.ticks() + 2)
+            continue
+        top = piece_top(s, c)
+        if top > WELL_TOP + 24:
+            # Low in the well a neighbour's stack may bar the way: drop it, tap the next one.
+            p.finger("drop", 0.25)
+            wait_for("a new piece", lambda: (lambda s2: piece_column(s2) is not None and
+                                             piece_top(s2, piece_column(s2)) < top)(p.screen()), 10, 0.02)
+            continue
+        side = "left" if c >= 3 else "right"
+        p.finger(side, 0.05)
+        p.wait_tick(p.ticks() + 6)  # three of the game's looks at the keys: a second move would show by now
+        s2 = p.screen()
+        c2 = piece_column(s2)
+        if c2 is None or piece_top(s2, c2) < top:
+            continue  # the piece landed and a new one came: this tap does not count
+        moves.append(c2 - c)
+    check(moves == [(-1 if m < 0 else 1) for m in moves] and all(abs(m) == 1 for m in moves),
+          "each 50 ms tap moved the piece one column: %r" % moves)
+    # A finger held on Left: the piece goes on moving, a column every other tick, as a held key.
+    p.wait_tick(p.ticks() + 2)
+    c = piece_column(p.screen())
+    x, y = p.centre("right" if c < 4 else "left")
+    t0 = p.ticks()
+    p.touch("touchStart", [(x, y)])
+    try:
+        wait_for("the piece at the far side", lambda: piece_column(p.screen()) in ((6,) if c < 4 else (0,)), 5, 0.02)
+    finally:
+        p.touch("touchEnd", [])
+    t1 = p.ticks()
+    check(t1 - t0 <= 2 * abs(c - (6 if c < 4 else 0)) + 8,
+          "a held finger moves the piece a column every other tick (%d columns in %d ticks)" % (abs(c - (6 if c < 4 else 0)), t1 - t0))
+    # Swipes and pinches, on the picture and on the buttons.
+    for start, end in (((195, 60), (195, 280)), ((300, 120), (20, 120)), ((195, 560), (195, 640))):
+        steps = 8
+        p.touch("touchStart", [start])
+        for k in range(1, steps + 1):
+            p.touch("touchMove", [(start[0] + (end[0] - start[0]) * k / steps, start[1] + (end[1] - start[1]) * k / steps)])
+        p.touch("touchEnd", [])
+    p.touch("touchStart", [(150, 150), (240, 150)])
+    for k in range(1, 8):
+        p.touch("touchMove", [(150 - 12 * k, 150 - 12 * k), (240 + 12 * k, 150 + 12 * k)])
+    p.touch("touchEnd", [])
+    p.d.execute_cdp_cmd("Input.synthesizePinchGesture", {"x": 195, "y": 150, "scaleFactor": 2.5, "gestureSourceType": "touch"})
+    p.d.execute_cdp_cmd("Input.synthesizePinchGesture", {"x": 195, "y": 600, "scaleFactor": 2.5, "gestureSourceType": "touch"})
+    view = p.js("return [window.visualViewport.scale, window.scrollX, window.scrollY, document.scrollingElement.scrollTop]")
+    check(view == [1, 0, 0, 0], "no zoom and no scroll after swipes and pinches: %r" % view)
+    check(not p.js("return pipewell.ended"), "the game plays on after the gestures")
+    check_layouts(p, a, True)
+    check_layouts(p, a, False)
 
 
 def replay_script():
@@ -350,29 +539,99 @@ def case_replay(p, a):
     links = p.d.find_elements(By.CSS_SELECTOR, "#captures a[download]")
     check(len(links) == len(want), "every capture offered for download")
 
+    # What goes wrong is said on the page, in pipewell-replay's words; what is not a file beside
+    # the page is never fetched.
+    for query, words in (("?replay=missing.txt", ["cannot fetch missing.txt: 404", "cannot read missing.txt"]),
+                         ("?replay=lost.txt&time=abc", ["--time needs a whole number from 0 up, not 'abc'"]),
+                         ("?replay=lost.txt&time=-5", ["not '-5'"]),
+                         ("?replay=lost.txt&time=99999999999999999999", ["later than the machine can count"]),
+                         ("?replay=http://127.0.0.2/lost.txt", ["is not a file beside this page"]),
+                         ("?replay=../site/lost.txt", ["is not a file beside this page"]),
+                         ("?replay=//127.0.0.2/lost.txt", ["is not a file beside this page"]),
+                         ("?replay=lost.txt&files=../score.dat", ["files=../score.dat is not a plain file name"])):
+        p.open(query)
+        wait_for("the replay's end (%s)" % query, lambda: p.js("return pipewell.replayDone"), 30)
+        check(p.js("return pipewell.replayStatus") == 2, "status 2 for %s" % query)
+        shown = p.d.find_element(By.ID, "banner-text").text
+        for w in words:
+            check(w in shown, "%s says %r on the page: %r" % (query, w, shown[-300:]))
+
+
+WAKE_LOCK_STAND_IN = """
+(function () {
+  window.wakeLog = [];
+  var api = { request: function (type) {
+    wakeLog.push('request');
+    var s = { type: type, released: false, addEventListener: function () {},
+              release: function () { wakeLog.push('release'); s.released = true; return Promise.resolve(); } };
+    return Promise.resolve(s);
+  } };
+  Object.defineProperty(Navigator.prototype, 'wakeLock', { get: function () { return api; }, configurable: true });
+})();
+"""
+
+
+def wake_state(p):
+    log = p.js("return window.wakeLog")
+    return log.count("request") - log.count("release")
+
+
+def seed_table(p, query="?time=1000"):
+    """Opens the page and keeps a table of low scores in the browser's storage."""
+    p.open(query)
+    wait_for("the storage read", lambda: p.js("return pipewell.storage") != "none", 10)
+    p.js("pipewell.FS.writeFile(pipewell.save + '/score.dat', new Uint8Array(arguments[0]));"
+         "pipewell.keep('score.dat');", list(low_table()))
+    wait_for("the low table kept", lambda: p.js("return pipewell.saves") >= 1, 10)
+
+
+def kept_files(p):
+    """What the browser keeps for the page: {name: bytes}, read from its IndexedDB."""
+    got = p.d.execute_async_script("""var done = arguments[0];
+        var r = indexedDB.open('/save', 21);
+        r.onsuccess = function () {
+          var out = {}, c = r.result.transaction(['FILE_DATA']).objectStore('FILE_DATA').openCursor();
+          c.onsuccess = function () {
+            var x = c.result;
+            if (!x) return done(out);
+            out[x.key] = x.value.contents ? Array.from(x.value.contents) : null;
+            x.continue();
+          };
+        };
+        r.onerror = function () { done(null); };""")
+    return {k: bytes(v) if v is not None else None for k, v in (got or {}).items()}
+
 
 def case_table(p, a):
-    """A name entered in the page is on the table after a reload: the table lives in IndexedDB.
-    The game is played with the touch screen's buttons and the name typed into the text field."""
+    """A name entered in the page is on the table after a restart of the browser: the table is
+    kept in its storage, and nothing else is (no pictures). The game is played with the touch
+    screen's buttons and the name typed into the text field. The screen is kept awake while the
+    level is played, and let go at the next intermission."""
+    p.before_scripts(WAKE_LOCK_STAND_IN)
+    seed_table(p, "?time=1000&touch")
     p.open("?time=1000&touch")
-    p.js("pipewell.FS.writeFile('/save/score.dat', new Uint8Array(arguments[0])); pipewell.syncSaves();",
-         list(low_table()))
-    wait_for("the low table kept", lambda: p.js("return pipewell.syncs") >= 1, 10)
-    p.open("?time=1000&touch")
-    check(p.js("return Array.from(pipewell.FS.readFile('/save/score.dat'))") == list(low_table()),
-          "the table came back from IndexedDB")
+    check(p.js("return Array.from(pipewell.FS.readFile(pipewell.save + '/score.dat'))") == list(low_table()),
+          "the table came back from the browser's storage")
     check(p.js("return pipewell.play(arguments[0])", leak_script()) == 0, "the script is good")
+    check(wake_state(p) == 0, "no hold on the screen's sleep at the title and intermission")
+    p.wait_tick(300, 60)
+    check(wake_state(p) == 1 and p.js("return pipewell.wakeLocked"), "the screen kept awake in play (%r)" % p.js("return wakeLog"))
     p.wait_tick(560, 90)
-    syncs = p.js("return pipewell.syncs")
+    saves = p.js("return pipewell.saves")
     # The name as a phone gives it: typed into the page's text field, confirmed with the Enter button.
     p.d.find_element(By.ID, "type").click()
     field = p.d.find_element(By.ID, "name")
     wait_for("the name field", field.is_displayed, 5)
     field.send_keys("abc")
     p.wait_tick(p.ticks() + 10)
-    p.d.find_element(By.CSS_SELECTOR, "#touch button[data-code=Enter]").click()
-    wait_for("the table written and kept", lambda: p.js("return pipewell.syncs") > syncs, 30)
+    p.finger("enter", 0.1)
+    wait_for("the table written and kept", lambda: p.js("return pipewell.saves") > saves, 30)
     p.shot(a.shots and os.path.join(a.shots, "table.png"))
+    # After the table, the next game's intermission: the screen may sleep again.
+    wait_for("the screen let go at the intermission", lambda: wake_state(p) == 0, 30)
+    check(not p.js("return pipewell.wakeLocked"), "the page holds no wake lock at the intermission")
+    kept = kept_files(p)
+    check(sorted(kept) == ["/save/score.dat"], "only the table is kept, no picture: %s" % sorted(kept))
     p.d.quit()
     # A new browser on the same profile: a restart, not only a reload.
     o = webdriver.ChromeOptions()
@@ -384,10 +643,84 @@ def case_table(p, a):
         o.add_argument("--no-sandbox")
     p.d = webdriver.Chrome(service=Service(DRIVER), options=o)
     p.open("?time=1000")
-    names = table_names(bytes(p.js("return Array.from(pipewell.FS.readFile('/save/score.dat'))")))
+    names = table_names(bytes(p.js("return Array.from(pipewell.FS.readFile(pipewell.save + '/score.dat'))")))
     check("ABC      " in names, "the name is on the table after the restart (%r)" % names)
-    check(p.js("return pipewell.FS.readdir('/save').filter(function (n) { return /\\.vor$/.test(n); }).length") > 0,
-          "the pictures are laid out beside the table")
+    check(p.js("return pipewell.FS.readdir(pipewell.save).filter(function (n) { return /\\.vor$/.test(n); }).length") == 0,
+          "no picture is laid out beside the table")
+
+
+def case_tabs(p, a):
+    """Two tabs of the page save a name at the same moment: both names are kept (each tab ranks
+    its own entry into what the other kept, under the browser's lock)."""
+    seed_table(p)
+    p.put("two.html", b"<!doctype html><body style='margin:0'>"
+          b"<iframe id=a src='index.html?time=1000&pause=off' style='width:49vw;height:90vh'></iframe>"
+          b"<iframe id=b src='index.html?time=1000&pause=off' style='width:49vw;height:90vh'></iframe></body>")
+    p.d.get(p.base + "two.html")
+    tab = lambda n, code: p.js("var pw = document.getElementById('%s').contentWindow.pipewell; return pw ? %s : null" % (n, code))
+    wait_for("both tabs", lambda: tab("a", "pw.ready") and tab("b", "pw.ready"), 60)
+    for n, name in (("a", "abc"), ("b", "xyz")):
+        script = leak_script() + "at 545 type %s\nat 566 tap enter\n" % name
+        check(p.js("return document.getElementById(arguments[0]).contentWindow.pipewell.play(arguments[1])", n, script) == 0,
+              "the script is good")
+    wait_for("both names entered", lambda: tab("a", "pw.ticks()") >= 600 and tab("b", "pw.ticks()") >= 600, 120, 0.2)
+    for n in ("a", "b"):
+        p.d.execute_async_script("document.getElementById(arguments[0]).contentWindow.pipewell.settled().then(arguments[1])", n)
+    p.shot(a.shots and os.path.join(a.shots, "tabs.png"))
+    names = table_names(kept_files(p)["/save/score.dat"])
+    print("tabs: merges %r, table %r" % ([tab("a", "pw.merges"), tab("b", "pw.merges")], names))
+    check("ABC      " in names and "XYZ      " in names, "both names kept: %r" % names)
+
+
+def case_storage(p, a):
+    """Without IndexedDB, and with IndexedDB refusing to open (storage blocked), the page plays,
+    and says on the page that the table cannot be kept."""
+    want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
+    for what, code in (("none", "Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });"),
+                       ("blocked", "IDBFactory.prototype.open = function () { throw new DOMException('The operation is insecure.', 'SecurityError'); };")):
+        sid = p.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": code})["identifier"]
+        p.open("?time=1000")
+        wait_for("the title without storage (%s)" % what, lambda: p.screen() == want, 20, 0.05)
+        p.wait_tick(100)
+        check(p.js("return pipewell.storage") == "lost", "the page knows it keeps nothing (%s)" % what)
+        line = p.d.find_element(By.CSS_SELECTOR, "#notice li")
+        check(line.is_displayed() and "high-score table" in line.text, "a visible line says so (%s): %r" % (what, line.text))
+        p.key(Keys.ENTER)
+        wait_for("the play screen without storage (%s)" % what, lambda: piece_column(p.screen()) == 6, 20)
+        p.shot(a.shots and os.path.join(a.shots, "storage-%s.png" % what))
+        p.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": sid})
+
+
+def case_offline(p, a):
+    """After one visit the page loads and reaches the title with the network gone; the manifest
+    parses and names icons that exist, at the sizes it says."""
+    want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
+    p.open("?time=1000")
+    wait_for("the offline copy", lambda: p.js("return !!navigator.serviceWorker.controller"), 30)
+    p.d.execute_cdp_cmd("Network.enable", {})
+    p.d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                        {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    p.open("?time=1000")
+    wait_for("the title offline", lambda: p.screen() == want, 20, 0.05)
+    icons = p.d.execute_async_script("""var done = arguments[0];
+        fetch('manifest.webmanifest').then(function (r) { return r.json(); }).then(function (m) {
+          return Promise.all(m.icons.map(function (i) {
+            return new Promise(function (ok) {
+              var im = new Image();
+              im.onload = function () { ok([i.src, i.sizes, im.naturalWidth + 'x' + im.naturalHeight]); };
+              im.onerror = function () { ok([i.src, i.sizes, 'missing']); };
+              im.src = i.src;
+            });
+          })).then(function (l) { done({ name: m.name, display: m.display, icons: l }); });
+        }).catch(function (e) { done({ error: String(e) }); });""")
+    check("error" not in icons, "the manifest parses offline: %r" % icons)
+    check(icons["name"] == "pipewell" and icons["display"] in ("standalone", "fullscreen"), "the manifest's name and display")
+    for src, sizes, got in icons["icons"]:
+        check(sizes == got, "the icon %s is there at %s (%s)" % (src, sizes, got))
+    caches = p.d.execute_async_script("var done = arguments[0]; caches.keys().then(done);")
+    check(len([c for c in caches if c.startswith("pipewell-")]) == 1, "one cache for this version: %r" % caches)
+    p.d.execute_cdp_cmd("Network.emulateNetworkConditions",
+                        {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
 
 def case_pause(p, a):
@@ -489,6 +822,43 @@ def case_figures(p, a):
     lag = p.js("return [pipewell.lagTotal / pipewell.lagCount, pipewell.lagMax, pipewell.lagCount]")
     print("new screen to canvas: %.1f ms on average, %.1f ms at most, over %d frames" % tuple(lag))
     print("key to canvas: " + ", ".join("%.1f ms (animation frame %d after the key)" % (m[0], m[1]) for m in lat))
+
+
+def busy_once(site, a):
+    """The main thread's busy share of one core at the intermission, in play and over a level's
+    opening, in a fresh browser that draws as a real one does (the new headless mode)."""
+    p = Page(site, headless="--headless=new")
+    try:
+        p.open("?time=1000")
+        p.d.execute_cdp_cmd("Performance.enable", {})
+        def task():
+            m = p.d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+            return {x["name"]: x["value"] for x in m}["TaskDuration"]
+        def busy(seconds):
+            t0, w0 = task(), time.monotonic()
+            time.sleep(seconds)
+            return 100 * (task() - t0) / (time.monotonic() - w0)
+        p.wait_tick(100)
+        idle = busy(8)
+        ActionChains(p.d).key_down(Keys.ENTER).perform()
+        ActionChains(p.d).key_up(Keys.ENTER).perform()
+        fades = busy(2.0)
+        wait_for("the piece in column 6", lambda: piece_column(p.screen()) == 6, 20)
+        p.wait_tick(p.ticks() + 40)
+        play = busy(5)
+        return idle, play, fades
+    finally:
+        p.close()
+
+
+def case_busy(p, a):
+    """Figures only: min/median of three fresh browsers."""
+    p.close()
+    runs = [busy_once(a.site, a) for _ in range(3)]
+    for i, what in enumerate(("intermission", "play", "level opening")):
+        v = sorted(r[i] for r in runs)
+        print("busy %-13s min %.1f %%  median %.1f %%  (%s)" % (what, v[0], v[1], ", ".join("%.1f" % x for x in v)))
+    p.close = lambda: None
 
 
 CASES = {n[5:]: f for n, f in globals().items() if n.startswith("case_")}

@@ -32,10 +32,18 @@ bool host_key(SDL_Scancode sc) {
 WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge, std::atomic<bool>& done,
                        Uint32 done_event, const WindowConfig& config, Uint32 signal_event)
     : window_(window), presenter_(presenter), bridge_(bridge), done_(done), done_event_(done_event),
-      signal_event_(signal_event), pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad),
+      signal_event_(signal_event), config_(config), options_(options::values_from(config)),
+      pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad),
       watching_(config.watching) {
     shown_.blank();
     if (watching_) show_watch_state();
+    pads_.set_taker([this](const PadSource& s, bool down) {
+        const std::string name = pad_source_name(s);
+        return down ? options_.pad_down(name) : options_.pad_up(name);
+    });
+    presenter_.set_overlay([this](void* pixels, int w, int h, std::size_t pitch) {
+        options_.draw({pixels, w, h, pitch});
+    });
     for (const auto& [usage, target] : config.keys) keyboard_.bind(usage, target);
     note_windowed();
 }
@@ -60,8 +68,12 @@ void WindowLoop::run() {
             handle(ev);
             got = SDL_PollEvent(&ev);
         }
+        apply_options();
+        // What the letter picker picked, typed in its own time.
+        options_.typist().pass(SDL_GetTicks64() * 1000, [this](std::uint8_t b, std::uint8_t ch) { keys_.push_back({b, ch}); });
         bridge_.send_keys(keys_);
         update_pause();
+        if (options_.take_redraw()) presenter_.overlay_changed();
         update_cursor();
         if (window_gone()) close();  // destroyed under us: as good as closed
         if (closing_ || minimised_) continue;
@@ -104,10 +116,16 @@ void WindowLoop::handle(const SDL_Event& ev) {
         if (!closing_) key_down(ev.key);
         break;
     case SDL_KEYUP:
-        if (!closing_ && !watching_ && !host_key(ev.key.keysym.scancode)) keyboard_.key_up(ev.key.keysym.scancode, keys_);
+        if (closing_ || watching_ || options_.key_up(ev.key.keysym.scancode)) break;
+        if (!host_key(ev.key.keysym.scancode)) keyboard_.key_up(ev.key.keysym.scancode, keys_);
         break;
     case SDL_MOUSEMOTION:
         last_motion_ = SDL_GetTicks64();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        // A touch comes as the mouse's left button too.
+        last_motion_ = SDL_GetTicks64();
+        if (!closing_ && ev.button.button == SDL_BUTTON_LEFT) tap(ev.button.x, ev.button.y);
         break;
     case SDL_RENDER_DEVICE_RESET:
         presenter_.reset_textures();
@@ -161,6 +179,12 @@ void WindowLoop::update_cursor() {
 
 void WindowLoop::key_down(const SDL_KeyboardEvent& k) {
     const SDL_Scancode sc = k.keysym.scancode;
+    if (options_.menu_open() && options_.menu().mode() == options::Menu::Mode::WaitKey) {
+        // The key to bind: the window's own keys are only refused (the screen says so), and a
+        // held key's repeats are not another press.
+        if (k.repeat == 0) options_.key_down(sc);
+        return;
+    }
     const bool alt_enter = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (k.keysym.mod & KMOD_ALT) != 0;
     if (alt_enter || sc == SDL_SCANCODE_F11) {
         if (k.repeat == 0) toggle_fullscreen();
@@ -174,6 +198,7 @@ void WindowLoop::key_down(const SDL_KeyboardEvent& k) {
         if (k.repeat == 0) watch_key(sc);
         return;
     }
+    if (options_.key_down(sc)) return;
     keyboard_.key_down(sc, k.keysym.sym, k.keysym.mod, keys_);
 }
 
@@ -202,10 +227,12 @@ void WindowLoop::show_watch_state() {
 void WindowLoop::update_pause() {
     if (closing_) return;
     const bool away = (!focused_ && pause_on_focus_loss_) || minimised_ || watch_paused_;
-    if (away == paused_) return;
-    paused_ = away;
     presenter_.set_paused(away);
-    if (away) {
+    // The options screen stops the machine exactly as the window going away does.
+    const bool stop = away || options_.menu_open();
+    if (stop == paused_) return;
+    paused_ = stop;
+    if (stop) {
         keyboard_.release_all(keys_);  // delivered the moment the machine runs again
         pads_.release_all(keys_);
         bridge_.send_keys(keys_);
@@ -225,6 +252,45 @@ void WindowLoop::close() {
 void WindowLoop::toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    keep_fullscreen();
+}
+
+void WindowLoop::keep_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (full == config_.fullscreen) return;
+    config_.fullscreen = full;
+    options::Values v = options_.menu().values();
+    v.fullscreen = full;
+    options_.menu().set_values(v);
+    presenter_.overlay_changed();
+    if (config_.keep) config_.keep(config_);
+}
+
+void WindowLoop::tap(int x, int y) {
+    if (!options_.menu_open() && !options_.picker_open()) return;
+    int px = 0, py = 0, w = 0, h = 0;
+    if (presenter_.picture_point(x, y, px, py, w, h))
+        options_.tap(px, py, w, h);
+    else if (options_.menu_open())
+        options_.tap(-1, -1, 1, 1);  // off the picture: as outside the screen
+}
+
+void WindowLoop::apply_options() {
+    if (!options_.menu().take_changes()) return;
+    WindowConfig next = config_;
+    options::apply(options_.menu().values(), next);
+    if (next.fullscreen != config_.fullscreen)
+        SDL_SetWindowFullscreen(window_, next.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    presenter_.set_view(next.view);
+    pause_on_focus_loss_ = next.pause_on_focus_loss;
+    if (next.tap_assist != config_.tap_assist) bridge_.set_tap_assist(next.tap_assist);
+    if (next.keys != config_.keys) {
+        keyboard_.unbind_all();
+        for (const auto& [usage, target] : next.keys) keyboard_.bind(usage, target);
+    }
+    if (!(next.pad == config_.pad)) pads_.set_config(next.pad, keys_);
+    config_ = std::move(next);
+    if (config_.keep) config_.keep(config_);
 }
 
 void WindowLoop::screenshot() { bridge_.request_shot(); }

@@ -11,6 +11,8 @@
 #include "host/frame.hpp"
 #include "host/geometry.hpp"
 #include "host/keymap.hpp"
+#include "host/options/config.hpp"
+#include "host/options/controller.hpp"
 #include "host/sdl/gamepad.hpp"
 #include "host/sdl/keyboard.hpp"
 #include "host/sdl/presenter.hpp"
@@ -42,6 +44,10 @@ private:
     void update_pause();
     void close();
     void toggle_fullscreen();
+    void tap(int x, int y);
+    // What the options screen changed, applied at once and handed to config's keep.
+    void apply_options();
+    void keep_fullscreen();
     void screenshot();
     void watch_key(SDL_Scancode sc);
     void show_watch_state();
@@ -52,6 +58,8 @@ private:
     std::atomic<bool>& done_;
     Uint32 done_event_;
     Uint32 signal_event_;
+    WindowConfig config_;  // as the player has it now
+    options::Controller options_;
     bool pause_on_focus_loss_;
     Keyboard keyboard_;
     Gamepads pads_;

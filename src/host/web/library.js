@@ -26,6 +26,9 @@ mergeInto(LibraryManager.library, {
   pw_js_ended: function (text, status) {
     Module['pwEnded'](UTF8ToString(text), status);
   },
+  pw_js_playing: function (on) {
+    Module['pwPlaying'](on);
+  },
   pw_js_replay_done: function (text, status) {
     Module['pwReplayDone'](UTF8ToString(text), status);
   },

@@ -68,7 +68,13 @@ void WebHost::on_idle_poll(pc::Machine& m) {
     ticks_ = m.ticks();
     while (next_ < script_.size() && script_[next_].tick <= ticks_) fire(script_[next_++], m);
     while (next_typed_ < typed_.size() && typed_[next_typed_].tick <= ticks_) fire(typed_[next_typed_++], m);
-    for (const auto& [byte, ch] : queue_) m.push_key_byte(byte, ch);
+    const auto deliver = [&m](std::uint8_t byte, std::uint8_t ch) { m.push_key_byte(byte, ch); };
+    if (assist_.on()) {
+        for (const auto& [byte, ch] : queue_) assist_.push(byte, ch);
+        assist_.pass(m.now_us(), deliver);
+    } else {
+        for (const auto& [byte, ch] : queue_) deliver(byte, ch);
+    }
     queue_.clear();
 }
 

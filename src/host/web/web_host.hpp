@@ -11,6 +11,7 @@
 
 #include "host/headless/script.hpp"
 #include "host/held_keys.hpp"
+#include "host/tap_assist.hpp"
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
 #include "pc/pc.hpp"
@@ -37,6 +38,8 @@ public:
     // stands still, its clock stopped, and every held key goes up so none sticks.
     void set_active(bool active);
     bool active() const { return active_; }
+    // Touch's short taps: Left and Right held until the game has looked at them (see TapAssist).
+    void set_tap_assist(bool on) { assist_ = TapAssist(on); }
     // Timed keys as a replay script gives them, fired at their ticks on the page's own clock.
     void play(std::vector<ScriptEvent> events);
 
@@ -56,6 +59,7 @@ private:
     std::vector<ScriptEvent> typed_;  // the typing still to come, in tick order
     std::size_t next_typed_ = 0;
     std::int64_t ticks_ = 0;          // the machine's tick count at its last idle poll
+    TapAssist assist_;
 };
 
 }  // namespace host
