@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -340,7 +341,12 @@ Got read_text(const std::filesystem::path& path, std::string& text, std::string&
         return Got::refused;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return Got::refused;
+    }
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         why = S_ISDIR(st.st_mode) ? "a folder, not a settings file" : "not a plain file";
         return Got::refused;

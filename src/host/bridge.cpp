@@ -1,6 +1,17 @@
 #include "host/bridge.hpp"
 
 namespace host {
+namespace {
+
+// How often, in the machine's time, it looks whether its picture changed: a little more than
+// twice a 60 Hz refresh, so a key's effect waits for the look less than a quarter of a refresh.
+// (A look is one comparison of the shown bytes and colours with the last frame left.)
+constexpr std::uint64_t kLookUs = 3000;
+// After keys came in, the machine looks at every poll for this long, so that what a key changed
+// goes to the window the moment it is drawn.
+constexpr std::uint64_t kKeyLookUs = 30000;
+
+}  // namespace
 
 void Bridge::send_keys(std::vector<KeyByte>& keys) {
     if (keys.empty()) return;
@@ -60,17 +71,32 @@ bool Bridge::take_frame(Frame& out) {
     if (!frame_new_) return false;
     out = frame_;
     frame_new_ = false;
+    waiting_.store(false);
     return true;
 }
 
 // The machine is about to sleep in a wait, and nothing it shows changes until it wakes: leave
 // the newest picture for the window now, so that no request has to wake it for one.
-void Bridge::before_nap(pc::Machine& m) {
-    const pc::FrameView v = m.frame();
-    if (frame_.shows(v)) return;
-    std::lock_guard lk(mu_);
-    frame_.take(v);
-    frame_new_ = true;
+void Bridge::before_nap(pc::Machine& m) { leave_frame(m.frame()); }
+
+void Bridge::leave_frame(const pc::FrameView& v) {
+    if (frame_.shows(v)) return;  // frame_ is written on this thread only
+    {
+        std::lock_guard lk(mu_);
+        frame_.take(v);
+        frame_new_ = true;
+    }
+    // Both flags sequentially consistent: of this store and arm_nudge's, the later one sees the
+    // other, so a frame left as the window arms is never missed by both.
+    waiting_.store(true);
+    if (on_frame_ && armed_.exchange(false)) on_frame_();
+}
+
+bool Bridge::arm_nudge() {
+    armed_.store(true);
+    if (!waiting_.load()) return false;
+    armed_.store(false);
+    return true;
 }
 
 std::uint64_t Bridge::next_input_us() const {
@@ -95,6 +121,7 @@ void Bridge::on_idle_poll(pc::Machine& m) {
             attention_.store(assist_wanted_.has_value(), std::memory_order_relaxed);
         }
         if (player_ != nullptr) taken_.clear();  // watching: the recording's keys alone
+        if (!taken_.empty()) look_every_poll_until_us_ = m.now_us() + kKeyLookUs;
         for (const KeyByte& k : taken_) {
             if (assist_.on())
                 assist_.push(k.byte, k.ch);
@@ -120,6 +147,11 @@ void Bridge::on_idle_poll(pc::Machine& m) {
         std::lock_guard lk(mu_);
         frame_.take(m.frame());
         frame_new_ = true;
+        waiting_.store(true);
+    }
+    if (on_frame_ && (m.now_us() >= next_look_us_ || m.now_us() < look_every_poll_until_us_)) {
+        next_look_us_ = m.now_us() + kLookUs;
+        leave_frame(m.frame());
     }
 }
 

@@ -34,6 +34,13 @@ public:
     // Before the machine starts: watching a recording. The machine takes its keys (and the
     // window's closing) from the player alone; the window's keys never reach it.
     void watch(ScriptPlayer* player) { player_ = player; }
+    // Before the machine starts: the machine looks every few milliseconds of its time whether what
+    // it shows has changed and leaves each new picture; on_frame is called (on the machine's
+    // thread) for the first new picture after arm_nudge(), so that a window sleeps while nothing
+    // changes, and is not woken for frames it will take at its next present anyway.
+    void watch_frames(std::function<void()> on_frame) { on_frame_ = std::move(on_frame); }
+    // The next new picture calls on_frame; true (and no call) when one is already waiting.
+    bool arm_nudge();
 
     // ---- the window's side
     // Hands the keys over (keys is left empty) and wakes the machine from a nap for them.
@@ -52,6 +59,8 @@ public:
     void request_frame() { want_frame_.store(true, std::memory_order_release); }
     // The newest frame the machine left since the last take; false when there is none.
     bool take_frame(Frame& out);
+    // A frame is waiting to be taken.
+    bool frame_waiting() const { return waiting_.load(); }
 
     // ---- the machine's side
     void before_nap(pc::Machine& m) override;
@@ -59,6 +68,8 @@ public:
     std::uint64_t next_input_us() const override;
 
 private:
+    void leave_frame(const pc::FrameView& v);
+
     pc::RealClock& clock_;
     std::mutex mu_;
     std::condition_variable cv_;
@@ -77,6 +88,11 @@ private:
     ShotHandler on_shot_;          // the machine thread's own
     ScriptPlayer* player_ = nullptr;
     Frame shot_;                   // the machine thread's own
+    std::function<void()> on_frame_;
+    std::atomic<bool> waiting_{false};  // frame_new_, readable without the lock
+    std::atomic<bool> armed_{false};    // the next new frame calls on_frame
+    std::uint64_t next_look_us_ = 0;  // the machine thread's own
+    std::uint64_t look_every_poll_until_us_ = 0;  // the machine thread's own
 };
 
 }  // namespace host

@@ -237,9 +237,10 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         WindowPtr window;
         Presenter presenter;
         if (!open_ready_window(config, plan, window, presenter)) return 1;
-        Uint32 done_event = SDL_RegisterEvents(2);
+        Uint32 done_event = SDL_RegisterEvents(3);
         if (done_event == static_cast<Uint32>(-1)) done_event = SDL_USEREVENT;
         const Uint32 signal_event = done_event + 1;
+        const Uint32 frame_event = done_event + 2;
         signals.start(signal_event);
 
         pc::RealClock clock;
@@ -249,10 +250,15 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
             save_shot(f, us, file, recorder);
         });
         if (run.watch != nullptr) bridge.watch(run.watch);
+        bridge.watch_frames([frame_event] {
+            SDL_Event ev{};
+            ev.type = frame_event;
+            SDL_PushEvent(&ev);
+        });
         std::atomic<bool> done{false};
         const Program game_main = program;
         std::thread game = start_game(game_main, bridge, clock, outcome, done, done_event, run);
-        WindowLoop loop(window.get(), presenter, bridge, done, done_event, config, signal_event);
+        WindowLoop loop(window.get(), presenter, bridge, done, done_event, config, signal_event, frame_event);
         note_start(loop, config.fullscreen, end);
         // Fullscreen once the window's own size and place are known, to come back to.
         if (config.fullscreen) SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
