@@ -44,8 +44,12 @@ public:
     bool present();
     // When the next present is due: one refresh after the last, or two on a display of 120 Hz.
     Clock::time_point due() const { return pacer_.due(); }
+    // From one present to the next at the display's pace.
+    std::chrono::nanoseconds step() const { return pacer_.step(); }
     // The window was resized, uncovered or moved: the next present draws in full.
     void invalidate() { shown_ = false; }
+    // The window shows the current frame as it is to be shown: a present would change nothing.
+    bool up_to_date() const { return shown_; }
     // The renderer lost its textures (a device reset): make them again.
     void reset_textures();
     // How the picture is scaled from the next present on.
