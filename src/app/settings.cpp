@@ -132,6 +132,7 @@ const std::vector<Item>& items() {
             {"window", "aspect", [](const Settings& s) -> V { return on_off_name(s.view.aspect); }},
             {"window", "pause_on_focus_loss", [](const Settings& s) -> V { return on_off_name(s.pause_on_focus_loss); }},
             {"input", "tap_assist", [](const Settings& s) -> V { return on_off_name(s.tap_assist); }},
+            {"game", "record", [](const Settings& s) -> V { return on_off_name(s.record); }},
         };
         for (const char* t : kTargets) {
             const host::ScanCode target = host::key_from_name(t)->key;
@@ -290,6 +291,10 @@ void entry(Reading& r, const std::string& sec, const std::string& key, const std
         const auto b = on_off(v);
         if (!b) r.warn("tap_assist is on or off, not '" + v + "'");
         else r.s.tap_assist = *b;
+    } else if (sec == "game" && key == "record") {
+        const auto b = on_off(v);
+        if (!b) r.warn("record is on or off, not '" + v + "'");
+        else r.s.record = *b;
     } else if (sec == "keys") keys_value(r, key, v);
     else if (sec == "gamepad") pad_value(r, key, v);
     else r.warn("no setting '" + key + "'" + (sec.empty() ? std::string(" outside a section") : " in [" + sec + "]"));
@@ -429,6 +434,10 @@ std::string format_settings(const Settings& s) {
       << "[input]\n"
          "# on: every sideways tap moves the piece one column, however short\n"
       << "tap_assist = " << on_off_name(s.tap_assist) << "\n\n"
+      << "[game]\n"
+         "# on: every game is kept as a recording, recording-NNNN.txt in the data folder\n"
+         "# (play one again with pipewell-replay, watch it with pipewell --watch)\n"
+      << "record = " << on_off_name(s.record) << "\n\n"
       << "[keys]\n"
          "# More keys for a game key, besides the arrows, Enter and Escape; for example\n"
          "# left = a  right = d  up = w  down = s\n";

@@ -60,6 +60,12 @@ void Bridge::quit() {
     clock_.wake();
 }
 
+void Bridge::request_shot() {
+    shots_wanted_.fetch_add(1, std::memory_order_acq_rel);
+    attention_.store(true, std::memory_order_release);
+    clock_.wake();
+}
+
 bool Bridge::take_frame(Frame& out) {
     std::lock_guard lk(mu_);
     if (!frame_new_) return false;
@@ -93,6 +99,11 @@ bool Bridge::arm_nudge() {
     return true;
 }
 
+std::uint64_t Bridge::next_input_us() const {
+    if (player_ == nullptr) return UINT64_MAX;
+    return player_->next_us().value_or(UINT64_MAX);
+}
+
 void Bridge::on_idle_poll(pc::Machine& m) {
     if (attention_.load(std::memory_order_acquire)) {
         bool quit_now = false;
@@ -109,6 +120,7 @@ void Bridge::on_idle_poll(pc::Machine& m) {
             // A change of the assist waiting for held-back taps comes back at the next poll.
             attention_.store(assist_wanted_.has_value(), std::memory_order_relaxed);
         }
+        if (player_ != nullptr) taken_.clear();  // watching: the recording's keys alone
         if (!taken_.empty()) look_every_poll_until_us_ = m.now_us() + kKeyLookUs;
         for (const KeyByte& k : taken_) {
             if (assist_.on())
@@ -120,6 +132,17 @@ void Bridge::on_idle_poll(pc::Machine& m) {
         if (quit_now) m.request_quit();
     }
     if (assist_.holding()) assist_.pass(m.now_us(), [&m](std::uint8_t b, std::uint8_t ch) { m.push_key_byte(b, ch); });
+    if (player_ != nullptr)
+        player_->fire_due(m, [this, &m](const std::string& file) {
+            if (!on_shot_) return;
+            shot_.take(m.frame());
+            on_shot_(shot_, m.now_us(), file);
+        });
+    for (int n = shots_wanted_.exchange(0, std::memory_order_acq_rel); n > 0; --n) {
+        if (!on_shot_) break;
+        shot_.take(m.frame());
+        on_shot_(shot_, m.now_us(), std::string());
+    }
     if (want_frame_.exchange(false, std::memory_order_acq_rel)) {
         std::lock_guard lk(mu_);
         frame_.take(m.frame());

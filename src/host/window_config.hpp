@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,15 @@ struct WindowConfig {
     bool tap_assist = false;
     std::vector<std::pair<int, ScanCode>> keys;  // a physical key (USB usage), the key it sends
     PadConfig pad;
+    // Whether every game is kept as a recording (from the next start); none where the host keeps
+    // no recordings.
+    std::optional<bool> record;
     // Called on the window's thread with the options as they now are, each time the player
     // changed one while playing (on the options screen, or full screen by its key).
     std::function<void(const WindowConfig&)> keep;
+    // Watching a recording: the window's keys steer the watching (Space pauses, Left/Right or
+    // -/+ change the speed, Escape stops) and never reach the game.
+    bool watching = false;
 };
 
 // What the window was like at the start and at the end, so the app can keep the player's changes.

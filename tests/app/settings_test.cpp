@@ -49,6 +49,7 @@ Settings everything_changed() {
     s.view = {host::ScaleMode::Integer, false};
     s.pause_on_focus_loss = false;
     s.tap_assist = true;
+    s.record = true;
     s.keys = {{usage("a"), key("left")}, {usage("d"), key("right")}, {usage("w"), key("up")},
               {usage("s"), key("down")}, {usage("space"), key("down")}, {usage("q"), key("esc")}};
     s.pad.bindings = {{{host::PadSource::Kind::Button, host::pad::kX}, key("left")},
@@ -98,6 +99,7 @@ TEST(Settings, ADamagedFileGivesTheDefaultsOfWhatItSpoilsWithOneWarningEach) {
          {"1: no setting 'fullscreen' outside a section", "3: no setting 'sky' in [colours]"}, d},
         {"[window]\nscale = blurry\n", {"2: scale is sharp, nearest or integer, not 'blurry'"}, d},
         {"[input]\ntap_assist = 2\n", {"2: tap_assist is on or off, not '2'"}, d},
+        {"[game]\nrecord = always\n", {"2: record is on or off, not 'always'"}, d},
         {"[keys]\njump = space\nleft = a, ü, f13\n",
          {"2: no game key 'jump' to bind (left, right, up, down, enter, esc)",
           "3: no key 'ü' (a to z, 0 to 9, space, tab, backspace, f1 to f12, the arrows)",

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "host/png_writer.hpp"
-#include "host/screenshot.hpp"
 #include "host/sdl/x11_errors.hpp"
 #include "pc/paths.hpp"
 
@@ -24,6 +20,11 @@ constexpr int kIdleLookMs = 1000;
 constexpr std::chrono::milliseconds kKeyAnswer{40};
 constexpr int kBeatsForFrames = 2;
 
+// The speeds a recording can be watched at.
+constexpr double kWatchSpeeds[] = {0.25, 0.5, 1, 2, 4, 8};
+constexpr const char* kWatchSpeedNames[] = {"1/4", "1/2", "1", "2", "4", "8"};
+constexpr int kWatchSpeedCount = 6;
+
 // The keys the window keeps for itself: they never reach the game.
 bool host_key(SDL_Scancode sc) {
     return sc == SDL_SCANCODE_F12 || sc == SDL_SCANCODE_PRINTSCREEN || sc == SDL_SCANCODE_F11;
@@ -35,8 +36,10 @@ WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge,
                        Uint32 done_event, const WindowConfig& config, Uint32 signal_event, Uint32 frame_event)
     : window_(window), presenter_(presenter), bridge_(bridge), done_(done), done_event_(done_event), frame_event_(frame_event),
       signal_event_(signal_event), config_(config), options_(options::values_from(config)),
-      pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad) {
+      pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad),
+      watching_(config.watching) {
     shown_.blank();
+    if (watching_) show_watch_state();
     pads_.set_taker([this](const PadSource& s, bool down) {
         const std::string name = pad_source_name(s);
         return down ? options_.pad_down(name) : options_.pad_up(name);
@@ -144,7 +147,7 @@ void WindowLoop::handle(const SDL_Event& ev) {
         if (!closing_) key_down(ev.key);
         break;
     case SDL_KEYUP:
-        if (closing_ || options_.key_up(ev.key.keysym.scancode)) break;
+        if (closing_ || watching_ || options_.key_up(ev.key.keysym.scancode)) break;
         if (!host_key(ev.key.keysym.scancode)) keyboard_.key_up(ev.key.keysym.scancode, keys_);
         break;
     case SDL_MOUSEMOTION:
@@ -222,13 +225,39 @@ void WindowLoop::key_down(const SDL_KeyboardEvent& k) {
         if (k.repeat == 0) screenshot();
         return;
     }
+    if (watching_) {
+        if (k.repeat == 0) watch_key(sc);
+        return;
+    }
     if (options_.key_down(sc)) return;
     keyboard_.key_down(sc, k.keysym.sym, k.keysym.mod, keys_);
 }
 
+void WindowLoop::watch_key(SDL_Scancode sc) {
+    switch (sc) {
+    case SDL_SCANCODE_SPACE: watch_paused_ = !watch_paused_; break;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_MINUS:
+    case SDL_SCANCODE_KP_MINUS: speed_ = std::max(0, speed_ - 1); break;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_EQUALS:  // + without Shift
+    case SDL_SCANCODE_KP_PLUS: speed_ = std::min(kWatchSpeedCount - 1, speed_ + 1); break;
+    case SDL_SCANCODE_ESCAPE: close(); return;
+    default: return;
+    }
+    bridge_.set_speed(kWatchSpeeds[speed_]);
+    show_watch_state();
+}
+
+void WindowLoop::show_watch_state() {
+    const std::string title = std::string("pipewell: watching a recording, x") + kWatchSpeedNames[speed_] +
+                              (watch_paused_ ? ", paused (Space goes on)" : "");
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void WindowLoop::update_pause() {
     if (closing_) return;
-    const bool away = (!focused_ && pause_on_focus_loss_) || minimised_;
+    const bool away = (!focused_ && pause_on_focus_loss_) || minimised_ || watch_paused_;
     presenter_.set_paused(away);
     // The options screen stops the machine exactly as the window going away does.
     const bool stop = away || options_.menu_open();
@@ -295,22 +324,6 @@ void WindowLoop::apply_options() {
     if (config_.keep) config_.keep(config_);
 }
 
-void WindowLoop::screenshot() {
-    const auto path = next_screenshot_path(pc::save_folder().value_or("."));
-    if (!path) {
-        std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n",
-                     kMaxScreenshots);
-        return;
-    }
-    // The whole path: the player's data folder is not where a player would look first.
-    std::error_code ec;
-    const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
-    const std::string shown = (ec ? *path : whole).string();
-    std::string why;
-    if (write_frame_png(path->string(), shown_, &why))
-        std::fprintf(stderr, "pipewell: screenshot %s\n", shown.c_str());
-    else
-        std::fprintf(stderr, "pipewell: cannot write %s: %s\n", shown.c_str(), why.c_str());
-}
+void WindowLoop::screenshot() { bridge_.request_shot(); }
 
 }  // namespace host

@@ -54,6 +54,8 @@ private:
     void apply_options();
     void keep_fullscreen();
     void screenshot();
+    void watch_key(SDL_Scancode sc);
+    void show_watch_state();
 
     SDL_Window* window_;
     Presenter& presenter_;
@@ -81,6 +83,9 @@ private:
     bool minimised_ = false;
     bool paused_ = false;
     bool closing_ = false;
+    bool watching_ = false;
+    bool watch_paused_ = false;
+    int speed_ = 2;  // an index into the watching speeds, x1/4 to x8
 };
 
 }  // namespace host
