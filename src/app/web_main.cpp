@@ -28,6 +28,7 @@
 #include "host/web/web_clock.hpp"
 #include "host/web/web_host.hpp"
 #include "host/web/web_options.hpp"
+#include "host/pad_binding.hpp"
 #include "host/options/config.hpp"
 #include "app/launch.hpp"
 #include "app/settings.hpp"
@@ -227,6 +228,30 @@ EMSCRIPTEN_KEEPALIVE void pw_web_options_open() {
     if (c.menu_open()) c.close_menu();
     else c.open_menu();
     after_options();
+}
+
+// What a pad's button or stick direction (the settings file's name) sends, as the page's key
+// code ("ArrowLeft"), from the options' pad bindings; "" for nothing. The stick's dead zone in
+// thousandths of its travel for "deadzone".
+EMSCRIPTEN_KEEPALIVE const char* pw_web_pad_code(const char* source) {
+    static std::string out;
+    out.clear();
+    if (source == nullptr) return out.c_str();
+    if (std::string_view(source) == "deadzone") {
+        out = std::to_string(g_config.pad.dead_zone * 1000 / 32767);
+        return out.c_str();
+    }
+    const auto s = host::pad_source_from_name(source);
+    if (!s) return out.c_str();
+    static constexpr const char* kCodes[][2] = {{"left", "ArrowLeft"}, {"right", "ArrowRight"}, {"up", "ArrowUp"},
+                                                {"down", "ArrowDown"}, {"enter", "Enter"}, {"esc", "Escape"}};
+    for (const host::PadBinding& b : g_config.pad.bindings) {
+        if (!(b.source == *s)) continue;
+        for (const auto& [name, code] : kCodes)
+            if (host::key_from_name(name)->key == b.target) out = code;
+        break;  // a source bound twice counts with its first binding, as in the window
+    }
+    return out.c_str();
 }
 
 // 1 while the screen is open, 2 while the letter picker is; 0 otherwise.

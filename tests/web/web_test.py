@@ -771,9 +771,9 @@ def case_banner(p, a):
 
 def case_options(p, a):
     """The pad's Y opens and closes the letter picker. The gear button opens the options over the
-    picture and the machine stands still; on the
-    keys page Enter and then A bind A to Left, Escape closes; the binding is in the browser's
-    storage as a settings file's line, and after a reload A moves the falling piece left."""
+    picture and the machine stands still; on the keys page Enter and then A bind A to Left, on the
+    pad page the pad's X; Escape closes; both are in the browser's storage as a settings file's
+    lines, and after a reload A and then X move the falling piece left."""
     def shot(name):
         p.shot(a.shots and os.path.join(a.shots, "options-" + name + ".png"))
     def shown():
@@ -804,23 +804,37 @@ def case_options(p, a):
     p.key(Keys.ENTER)
     p.key("a")
     shot("bound")
+    # On the pad page, Left's first button: the pad's X for it.
+    p.key(Keys.TAB)
+    p.key(Keys.ENTER)
+    p.js("padPress(2, true)")
+    wait_for("X bound", lambda: "left = x" in (p.js("return pipewell.optionsText") or ""), 5)
+    p.js("padPress(2, false)")
     p.key(Keys.ESCAPE)
     wait_for("the options to close", lambda: shown() == 0, 10)
     text = p.js("return localStorage.getItem('pipewell.ini')") or ""
     check("left = a" in text.splitlines(), "A for Left is not kept: " + repr(text))
+    check("left = x, leftx-" in text.splitlines(), "the pad's X for Left is not kept: " + repr(text))
     t = p.ticks()
     p.wait_tick(t + 3, 10)  # going on again
 
-    p.open("?time=1000")
+    p.open("?time=1000")  # the pad stands in on every page this browser loads
     p.wait_tick(90)
     p.key(Keys.ENTER)
     wait_for("the falling piece in column 6", lambda: piece_column(p.screen()) == 6, 30)
     p.wait_tick(p.ticks() + 45)
     ActionChains(p.d).key_down("a").perform()
     try:
-        wait_for("A to move the piece left", lambda: (piece_column(p.screen()) or 6) < 6, 5, 0.01)
+        c = wait_for("A to move the piece left", lambda: (piece_column(p.screen()) or 6) < 6 and piece_column(p.screen()), 5, 0.01)
     finally:
         ActionChains(p.d).key_up("a").perform()
+    time.sleep(0.2)
+    c = piece_column(p.screen())
+    p.js("padPress(2, true)")
+    try:
+        wait_for("the pad's X to move the piece left", lambda: (piece_column(p.screen()) or 6) < c, 5, 0.01)
+    finally:
+        p.js("padPress(2, false)")
 
 
 def case_figures(p, a):

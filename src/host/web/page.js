@@ -415,6 +415,7 @@
   }
   Module['pwOptionsKept'] = function (text, full, pauseBlur, nearest) {
     pw.optionsText = text;
+    readPadCodes();
     try { if (text !== storedOptions()) window.localStorage.setItem(OPTIONS_KEY, text); }
     catch (e) { console.warn('pipewell: the options could not be kept', e); }
     pauseOnBlur = pauseBlur && params.get('pause') !== 'off';
@@ -694,8 +695,24 @@
   // The standard mapping's buttons and the left stick, bound as the window binds a pad: D-pad or
   // stick sideways move, D-pad up or A turns, D-pad down or B drops, Start is Enter, Back is
   // Escape. A key goes down with the first thing that holds it and up with the last.
-  var PAD_BUTTONS = { 14: 'ArrowLeft', 15: 'ArrowRight', 12: 'ArrowUp', 0: 'ArrowUp', 13: 'ArrowDown', 1: 'ArrowDown', 9: 'Enter', 8: 'Escape' };
+  // The bindings are the options' own (the pad page), the same as the window's; these are the
+  // defaults until the program has said.
+  var padCode = { dpleft: 'ArrowLeft', 'leftx-': 'ArrowLeft', dpright: 'ArrowRight', 'leftx+': 'ArrowRight', dpup: 'ArrowUp',
+    a: 'ArrowUp', dpdown: 'ArrowDown', b: 'ArrowDown', start: 'Enter', back: 'Escape' };
   var DEAD_ZONE = 8000 / 32767;  // as the window's: a resting stick never moves a piece
+  function readPadCodes() {
+    var codes = {};
+    PAD_NAMES.concat(['leftx-', 'leftx+', 'lefty-', 'lefty+']).forEach(function (n) {
+      var c = UTF8ToString(withString(n, _pw_web_pad_code));
+      if (c) codes[n] = c;
+    });
+    // Whatever a binding held goes up before the new bindings count.
+    Object.keys(padHeld).forEach(function (code) {
+      Object.keys(padHeld[code]).forEach(function (w) { padSet(w, code, false); });
+    });
+    padCode = codes;
+    DEAD_ZONE = Math.max(1, parseInt(UTF8ToString(withString('deadzone', _pw_web_pad_code)), 10) || 244) / 1000;
+  }
   var pads = {}, padHeld = {}, padTimer = 0;
   function padSet(what, code, on) {
     var holders = padHeld[code] || (padHeld[code] = {});
@@ -723,16 +740,19 @@
       seen[g.index] = true;
       pads[g.index] = true;
       var bs = g.buttons || [];
+      var source = function (what, name, on) {
+        var taken = padEdge(what, name, on);
+        if (padCode[name]) padSet(what, padCode[name], on && !taken);
+      };
       PAD_NAMES.forEach(function (name, n) {
-        var b = bs[n], on = !!b && (b.pressed || b.value > 0.5);
-        var taken = padEdge(g.index + ':b' + n, name, on);
-        if (PAD_BUTTONS[n]) padSet(g.index + ':b' + n, PAD_BUTTONS[n], on && !taken);
+        var b = bs[n];
+        source(g.index + ':b' + n, name, !!b && (b.pressed || b.value > 0.5));
       });
       var x = (g.axes && g.axes[0]) || 0, y = (g.axes && g.axes[1]) || 0;
-      padEdge(g.index + ':y-', 'lefty-', y < -DEAD_ZONE);
-      padEdge(g.index + ':y+', 'lefty+', y > DEAD_ZONE);
-      padSet(g.index + ':x-', 'ArrowLeft', x < -DEAD_ZONE && !padEdge(g.index + ':x-', 'leftx-', x < -DEAD_ZONE));
-      padSet(g.index + ':x+', 'ArrowRight', x > DEAD_ZONE && !padEdge(g.index + ':x+', 'leftx+', x > DEAD_ZONE));
+      source(g.index + ':x-', 'leftx-', x < -DEAD_ZONE);
+      source(g.index + ':x+', 'leftx+', x > DEAD_ZONE);
+      source(g.index + ':y-', 'lefty-', y < -DEAD_ZONE);
+      source(g.index + ':y+', 'lefty+', y > DEAD_ZONE);
     }
     Object.keys(pads).forEach(function (k) { if (!seen[k]) padLost(k); });
     if (Object.keys(pads).length === 0) { clearInterval(padTimer); padTimer = 0; }
