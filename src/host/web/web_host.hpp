@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -40,8 +41,16 @@ public:
     bool active() const { return active_; }
     // Touch's short taps: Left and Right held until the game has looked at them (see TapAssist).
     void set_tap_assist(bool on) { assist_ = TapAssist(on); }
-    // Timed keys as a replay script gives them, fired at their ticks on the page's own clock.
+    // Timed keys as a replay script gives them, fired at their moments on the page's own clock.
     void play(std::vector<ScriptEvent> events);
+    // A recording watched: its keys are the only ones the machine gets.
+    void watch(std::vector<ScriptEvent> events);
+    bool watching() const { return watching_; }
+    WebClock& clock() { return clock_; }
+    // Ends the run at the machine's next idle poll, thrown from there as Stopped: no way out of
+    // the game's own runs, nothing saved on the way.
+    struct Stopped {};
+    void stop() { stop_ = true; }
 
 private:
     void send(const KeyBytes& b, std::uint8_t ch);
@@ -54,8 +63,10 @@ private:
     std::vector<std::pair<std::uint8_t, std::uint8_t>> queue_;  // byte, character
     HeldKeys held_;
     bool active_ = true;
-    std::vector<ScriptEvent> script_;
-    std::size_t next_ = 0;
+    std::optional<ScriptPlayer> player_;
+    bool watching_ = false;
+    bool stop_ = false;
+    double last_yield_ms_ = 0;  // when the machine last gave the page its thread
     std::vector<ScriptEvent> typed_;  // the typing still to come, in tick order
     std::size_t next_typed_ = 0;
     std::int64_t ticks_ = 0;          // the machine's tick count at its last idle poll
