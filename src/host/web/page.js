@@ -812,7 +812,7 @@
     canvas = $('screen');
     stage = $('stage');
     // An opaque canvas spares the page's compositor the blending of every pixel.
-    ctx = canvas.getContext('2d', { alpha: false });
+    ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
     work = document.createElement('canvas');
     work.width = 320;
     work.height = 200;
