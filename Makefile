@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-kind test-sanitize bench bench-window fuzz soak race clean deps-run deps-test build-all build-game install
+.PHONY: run test test-kind test-sanitize bench bench-window fuzz soak race record-table clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -66,6 +66,14 @@ bench: deps-test
 bench-window: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@tools/bench-window.sh $(BUILD)
+
+# Games played in the real window through xdotool and --record, each replayed headless and
+# compared byte for byte; RECORD_LOADED=1 keeps every core busy during every other game.
+RECORD_GAMES ?= 20
+RECORD_LOADED ?=
+record-table: deps-test
+	@$(MAKE) --no-print-directory build-all
+	@tools/record-table.sh $(BUILD) $(RECORD_GAMES) $(RECORD_LOADED)
 
 # Short by default; FUZZ_RUNS=N for a deep run of N inputs per target.
 FUZZ_SECONDS ?= 20

@@ -128,7 +128,7 @@ def one_run(driver, latency=False):
             m = re.search(r"median ([0-9.]+) ms, 90th percentile ([0-9.]+) ms", out.stdout)
             return (float(m.group(1)), float(m.group(2))) if m else None
         # The title fades in at once and stands until about 3 s; the intermission then fades in.
-        title = measure(p.pid, [(0.6, 2.6)])
+        title = measure(p.pid, [(1.9, 2.7)])
         time.sleep(3.4)
         waiting = measure(p.pid, [(0.0, span)])
         mem = memory(p.pid)

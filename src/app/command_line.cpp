@@ -22,6 +22,9 @@ enum Opt : int {
     kNoAspect,
     kDataDir,
     kNoPause,
+    kRecord,
+    kWatch,
+    kWatchDir,
 };
 
 const option kOptions[] = {
@@ -34,6 +37,9 @@ const option kOptions[] = {
     {"no-aspect", no_argument, nullptr, kNoAspect},
     {"data-dir", required_argument, nullptr, kDataDir},
     {"no-pause-on-focus-loss", no_argument, nullptr, kNoPause},
+    {"record", required_argument, nullptr, kRecord},
+    {"watch", required_argument, nullptr, kWatch},
+    {"watch-dir", required_argument, nullptr, kWatchDir},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -81,7 +87,8 @@ std::optional<host::Size> size_from_text(const std::string& text) {
 
 std::string usage_line() {
     return "usage: pipewell [--fullscreen | --window] [--size WxH] [--scale sharp|nearest|integer] [--no-aspect]\n"
-           "                [--data-dir DIR] [--no-pause-on-focus-loss] [--help] [--version]\n";
+           "                [--data-dir DIR] [--no-pause-on-focus-loss] [--record FILE]\n"
+           "                [--watch FILE [--watch-dir DIR]] [--help] [--version]\n";
 }
 
 std::string help_text() {
@@ -101,6 +108,13 @@ std::string help_text() {
            "  --data-dir DIR            read the game's pictures, sprite banks, font and palette\n"
            "                            from DIR\n"
            "  --no-pause-on-focus-loss  keep playing while the window is in the background\n"
+           "  --record FILE             keep a recording of the game in FILE, to play it again\n"
+           "                            with pipewell-replay or watch it with --watch\n"
+           "  --watch FILE              watch a recording: Space pauses, Left/Right or -/+ change\n"
+           "                            the speed (x1/4 to x8), Escape stops; your own table is\n"
+           "                            never touched\n"
+           "  --watch-dir DIR           keep the watched game's table and pictures in DIR\n"
+           "                            (else a scratch folder, removed afterwards)\n"
            "  --help                    this list\n"
            "  --version                 the version\n"
            "\n"
@@ -140,6 +154,19 @@ CommandLine parse_command_line(int argc, char** argv) {
                 return failed("--data-dir: no folder '" + std::string(optarg) + "'");
             c.data_dir = optarg;
             break;
+        case kRecord:
+            if (*optarg == '\0') return failed("--record needs a file");
+            c.record = optarg;
+            break;
+        case kWatch:
+            if (*optarg == '\0') return failed("--watch needs a recording");
+            c.watch = optarg;
+            break;
+        case kWatchDir:
+            if (std::error_code ec; *optarg == '\0' || !std::filesystem::is_directory(optarg, ec))
+                return failed("--watch-dir: no folder '" + std::string(optarg) + "'");
+            c.watch_dir = optarg;
+            break;
         case ':': return failed("option " + name + " needs a value");
         default:
             // An unknown long option leaves optopt 0; a short one names its letter.
@@ -149,6 +176,8 @@ CommandLine parse_command_line(int argc, char** argv) {
         }
     }
     if (optind < argc) return failed("unexpected argument '" + std::string(argv[optind]) + "'");
+    if (c.watch && c.record) return failed("--watch and --record do not go together: a watched game is a recording already");
+    if (c.watch_dir && !c.watch) return failed("--watch-dir goes with --watch");
     return c;
 }
 

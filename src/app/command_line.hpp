@@ -21,6 +21,9 @@ struct CommandLine {
     std::optional<bool> aspect;
     std::optional<std::string> data_dir;
     std::optional<bool> pause_on_focus_loss;
+    std::optional<std::string> record;     // keep a recording of the run in this file
+    std::optional<std::string> watch;      // watch this recording instead of playing
+    std::optional<std::string> watch_dir;  // where a watched recording's table and pictures go
 };
 
 CommandLine parse_command_line(int argc, char** argv);

@@ -107,6 +107,16 @@ void IniDocument::set_value(std::size_t i, std::string_view value) {
         if (l.value_at > 0 && !blank(l.text[l.value_at - 1])) put.insert(put.begin(), ' ');
         if (l.value_at < l.text.size() && comment_start(l.text[l.value_at])) put += ' ';
     }
+    // An emptied value at the end of its line leaves no blank behind it.
+    if (put.empty() && l.value_at + l.value_size == l.text.size()) {
+        const std::size_t from = trim_back(l.text, 0, l.value_at);
+        if (from > 0 && (l.text[from - 1] == '=' || l.text[from - 1] == ':')) {
+            l.text.resize(from);
+            l.value_at = from;
+            l.value_size = 0;
+            return;
+        }
+    }
     l.text.replace(l.value_at, l.value_size, put);
     // Where the value now lies, without the blanks added around it.
     const std::size_t lead = put.find_first_not_of(' ');

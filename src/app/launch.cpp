@@ -33,4 +33,19 @@ Settings keep_changes(const Settings& before, const host::WindowEnd& end) {
     return s;
 }
 
+Settings keep_options(const Settings& s, const host::WindowConfig& before, const host::WindowConfig& now) {
+    Settings out = s;
+    if (now.fullscreen != before.fullscreen) out.fullscreen = now.fullscreen;
+    if (now.view.scale != before.view.scale) out.view.scale = now.view.scale;
+    if (now.view.aspect != before.view.aspect) out.view.aspect = now.view.aspect;
+    if (now.pause_on_focus_loss != before.pause_on_focus_loss) out.pause_on_focus_loss = now.pause_on_focus_loss;
+    if (now.tap_assist != before.tap_assist) out.tap_assist = now.tap_assist;
+    if (now.keys != before.keys) {
+        out.keys.clear();
+        for (const auto& [usage, target] : now.keys) out.keys.push_back({usage, target});
+    }
+    if (!(now.pad == before.pad)) out.pad = now.pad;
+    return out;
+}
+
 }  // namespace app

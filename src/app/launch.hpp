@@ -11,5 +11,8 @@ namespace app {
 
 host::WindowConfig window_config(const Settings& s, const CommandLine& cl);
 Settings keep_changes(const Settings& before, const host::WindowEnd& end);
+// The settings with what differs between two moments of the window's options (the options
+// screen's changes, full screen by its key) written into them; the rest stays as it was.
+Settings keep_options(const Settings& s, const host::WindowConfig& before, const host::WindowConfig& now);
 
 }  // namespace app

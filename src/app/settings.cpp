@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,7 @@ const std::vector<Item>& items() {
             {"window", "aspect", [](const Settings& s) -> V { return on_off_name(s.view.aspect); }},
             {"window", "pause_on_focus_loss", [](const Settings& s) -> V { return on_off_name(s.pause_on_focus_loss); }},
             {"input", "tap_assist", [](const Settings& s) -> V { return on_off_name(s.tap_assist); }},
+            {"game", "record", [](const Settings& s) -> V { return on_off_name(s.record); }},
         };
         for (const char* t : kTargets) {
             const host::ScanCode target = host::key_from_name(t)->key;
@@ -141,6 +143,7 @@ const std::vector<Item>& items() {
             v.push_back({"gamepad", t, [target](const Settings& s) -> V { return pads_of(s, target); }});
         }
         v.push_back({"gamepad", "dead_zone", [](const Settings& s) -> V { return std::to_string(s.pad.dead_zone); }});
+        v.push_back({"gamepad", "letters", [](const Settings& s) -> V { return s.pad.letters.empty() ? "none" : s.pad.letters; }});
         return v;
     }();
     return all;
@@ -159,6 +162,14 @@ struct Reading {
     std::size_t index = 0;
     bool ok = true;  // the line being read was taken
     std::map<std::string, std::size_t> source;
+    // The last line of each game key in [keys] and in [gamepad]: where it is, what it names.
+    struct Named {
+        std::size_t index;
+        host::ScanCode target;
+        std::vector<int> keys;
+        std::vector<host::PadSource> pads;
+    };
+    std::map<int, Named> keys_named, pads_named;
 
     void warn(const std::string& what) {
         warnings->push_back(std::to_string(line) + ": " + printable(what));
@@ -193,13 +204,12 @@ bool is_target(const std::string& key) {
     return std::find_if(std::begin(kTargets), std::end(kTargets), [&](const char* t) { return key == t; }) != std::end(kTargets);
 }
 
-// A line of [keys] names every extra key of its game key: it replaces what an earlier line of
-// that game key said, and a key it names leaves any other game key it was bound to.
+// The last line of a game key in [keys] names all its extra keys; a key named by the last lines
+// of two game keys goes to the later line. Earlier lines of a game key count for nothing.
 void keys_value(Reading& r, const std::string& key, const std::string& v) {
     if (!is_target(key)) return r.warn("no game key '" + key + "' to bind (left, right, up, down, enter, esc)");
     const host::ScanCode target = host::key_from_name(key)->key;
-    auto& keys = r.s.keys;
-    keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const KeyBinding& b) { return b.target == target; }), keys.end());
+    Reading::Named named{r.index, target, {}, {}};
     for (const std::string& name : list_of(v)) {
         const auto k = host::key_from_name(name);
         if (!k) {
@@ -207,12 +217,13 @@ void keys_value(Reading& r, const std::string& key, const std::string& v) {
                                   printable("no key '" + name + "' (a to z, 0 to 9, space, tab, backspace, f1 to f12, the arrows)"));
             continue;
         }
-        keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const KeyBinding& b) { return b.usage == k->usage; }), keys.end());
-        keys.push_back({k->usage, target});
+        named.keys.push_back(k->usage);
     }
+    r.keys_named.insert_or_assign(target_rank(target), std::move(named));
 }
 
-// Likewise for [gamepad]; a game key the section does not name keeps its default buttons.
+// Likewise for [gamepad]; a game key the section does not name keeps its default buttons, but a
+// button named for another game key leaves it.
 void pad_value(Reading& r, const std::string& key, const std::string& v) {
     if (key == "dead_zone") {
         const auto n = integer(v, 1, 32000);
@@ -220,10 +231,20 @@ void pad_value(Reading& r, const std::string& key, const std::string& v) {
         r.s.pad.dead_zone = *n;
         return;
     }
+    if (key == "letters") {  // the button that opens the letter picker
+        if (v == "none" || v.empty()) {
+            r.s.pad.letters.clear();
+            return;
+        }
+        const auto src = host::pad_source_from_name(v);
+        if (!src || src->kind != host::PadSource::Kind::Button)
+            return r.warn("letters is a gamepad button (y, x, leftshoulder...) or none, not '" + v + "'");
+        r.s.pad.letters = host::pad_source_name(*src);
+        return;
+    }
     if (!is_target(key)) return r.warn("no game key '" + key + "' to bind (left, right, up, down, enter, esc)");
     const host::ScanCode target = host::key_from_name(key)->key;
-    auto& b = r.s.pad.bindings;
-    b.erase(std::remove_if(b.begin(), b.end(), [&](const host::PadBinding& p) { return p.target == target; }), b.end());
+    Reading::Named named{r.index, target, {}, {}};
     for (const std::string& name : list_of(v)) {
         const auto src = host::pad_source_from_name(name);
         if (!src) {
@@ -231,8 +252,36 @@ void pad_value(Reading& r, const std::string& key, const std::string& v) {
                                   printable("no gamepad button or axis '" + name + "' (a, b, x, y, back, start, dpleft, leftx-, ...)"));
             continue;
         }
-        b.erase(std::remove_if(b.begin(), b.end(), [&](const host::PadBinding& p) { return p.source == *src; }), b.end());
-        b.push_back({*src, target});
+        named.pads.push_back(*src);
+    }
+    r.pads_named.insert_or_assign(target_rank(target), std::move(named));
+}
+
+// The bindings the last lines give, the later line first to lose nothing of what it names.
+void bind_named(Reading& r) {
+    const auto in_line_order = [](const std::map<int, Reading::Named>& m) {
+        std::vector<const Reading::Named*> v;
+        for (const auto& [rank, n] : m) v.push_back(&n);
+        std::sort(v.begin(), v.end(), [](const auto* a, const auto* b) { return a->index < b->index; });
+        return v;
+    };
+    auto& keys = r.s.keys;
+    for (const Reading::Named* n : in_line_order(r.keys_named)) {
+        for (const int usage : n->keys) {
+            std::erase_if(keys, [&](const KeyBinding& b) { return b.usage == usage; });
+            keys.push_back({usage, n->target});
+        }
+    }
+    auto& pads = r.s.pad.bindings;
+    for (const auto& entry : r.pads_named) {
+        const host::ScanCode named = entry.second.target;
+        std::erase_if(pads, [named](const host::PadBinding& b) { return b.target == named; });
+    }
+    for (const Reading::Named* n : in_line_order(r.pads_named)) {
+        for (const host::PadSource& src : n->pads) {
+            std::erase_if(pads, [&](const host::PadBinding& b) { return b.source == src; });
+            pads.push_back({src, n->target});
+        }
     }
 }
 
@@ -242,6 +291,10 @@ void entry(Reading& r, const std::string& sec, const std::string& key, const std
         const auto b = on_off(v);
         if (!b) r.warn("tap_assist is on or off, not '" + v + "'");
         else r.s.tap_assist = *b;
+    } else if (sec == "game" && key == "record") {
+        const auto b = on_off(v);
+        if (!b) r.warn("record is on or off, not '" + v + "'");
+        else r.s.record = *b;
     } else if (sec == "keys") keys_value(r, key, v);
     else if (sec == "gamepad") pad_value(r, key, v);
     else r.warn("no setting '" + key + "'" + (sec.empty() ? std::string(" outside a section") : " in [" + sec + "]"));
@@ -263,6 +316,7 @@ Reading read_document(const IniDocument& doc, std::vector<std::string>& warnings
             if (r.ok) r.source[item_id(l.section, l.key)] = i;
         }
     }
+    bind_named(r);
     // A size needs both sides: one alone leaves the first window's size to the desktop.
     if (r.s.window.w == 0 || r.s.window.h == 0) r.s.window = {};
     // Bindings in the order of the game keys, each game key's in the order the file gives them,
@@ -287,7 +341,12 @@ Got read_text(const std::filesystem::path& path, std::string& text, std::string&
         return Got::refused;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return Got::refused;
+    }
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         why = S_ISDIR(st.st_mode) ? "a folder, not a settings file" : "not a plain file";
         return Got::refused;
@@ -375,6 +434,10 @@ std::string format_settings(const Settings& s) {
       << "[input]\n"
          "# on: every sideways tap moves the piece one column, however short\n"
       << "tap_assist = " << on_off_name(s.tap_assist) << "\n\n"
+      << "[game]\n"
+         "# on: every game is kept as a recording, recording-NNNN.txt in the data folder\n"
+         "# (play one again with pipewell-replay, watch it with pipewell --watch)\n"
+      << "record = " << on_off_name(s.record) << "\n\n"
       << "[keys]\n"
          "# More keys for a game key, besides the arrows, Enter and Escape; for example\n"
          "# left = a  right = d  up = w  down = s\n";
@@ -386,7 +449,9 @@ std::string format_settings(const Settings& s) {
          "# SDL's button names (a, b, x, y, back, start, leftshoulder, dpup, dpdown...) and axes with a\n"
          "# direction (leftx-, leftx+, lefty-, righty+...); a game key not named keeps its defaults\n";
     for (const char* t : kTargets) o << t << " = " << pads_of(s, host::key_from_name(t)->key) << "\n";
-    o << "dead_zone = " << s.pad.dead_zone << "\n";
+    o << "dead_zone = " << s.pad.dead_zone << "\n"
+      << "# the button that opens the letter picker, to type a name with the pad (none: no button)\n"
+      << "letters = " << (s.pad.letters.empty() ? "none" : s.pad.letters) << "\n";
     return o.str();
 }
 

@@ -30,6 +30,7 @@ struct Settings {
     host::ViewOptions view;
     bool pause_on_focus_loss = true;
     bool tap_assist = false;
+    bool record = false;           // every game kept as recording-NNNN.txt in the data folder
     std::vector<KeyBinding> keys;  // none: the arrows, Enter and Escape as they are
     host::PadConfig pad;
     friend bool operator==(const Settings&, const Settings&) = default;

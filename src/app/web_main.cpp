@@ -30,6 +30,10 @@
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
 #include "host/web/web_host.hpp"
+#include "host/web/web_options.hpp"
+#include "host/options/config.hpp"
+#include "app/launch.hpp"
+#include "app/settings.hpp"
 #include "pc/paths.hpp"
 #include "pc/pc.hpp"
 
@@ -45,6 +49,7 @@ void pw_js_playing(int on);
 void pw_js_recording(const char* text);
 void pw_js_watching(const char* name);
 void pw_js_watch_done(const char* utf8_text, int status, int stopped);
+void pw_js_options_kept(const char* settings_text, int fullscreen, int pause_on_blur, int nearest);
 }
 
 namespace {
@@ -64,6 +69,40 @@ bool g_restart = false;
 bool g_tap_assist = false;
 std::string g_watch;       // the recording to watch next, as a path
 std::string g_watch_name;  // and as the player knows it
+
+// The options, kept by the page in the browser's storage as the text of a settings file: read
+// with the window's reader, each change written in with the window's editor.
+host::WebOptions g_options;
+std::string g_settings_text;
+app::Settings g_settings;
+host::WindowConfig g_config;
+bool g_page_active = true;
+
+// What the options say, applied to the page's host: the extra keys and the tap assist.
+void apply_options() {
+    if (g_host == nullptr) return;
+    g_host->unbind_all();
+    for (const auto& [usage, target] : g_config.keys) g_host->bind(usage, target);
+    g_host->set_tap_assist(g_tap_assist || g_config.tap_assist);
+    // The machine stands still while the screen is open, as while the page is away.
+    g_host->set_active(g_page_active && !g_options.controller().menu_open());
+}
+
+// After every event the screen took: what changed is applied and handed to the page to keep.
+void after_options() {
+    host::options::Menu& menu = g_options.controller().menu();
+    if (menu.take_changes()) {
+        host::WindowConfig next = g_config;
+        host::options::apply(menu.values(), next);
+        const app::Settings kept = app::keep_options(g_settings, g_config, next);
+        g_settings_text = app::edit_settings(g_settings_text, g_settings, kept);
+        g_settings = kept;
+        g_config = next;
+        pw_js_options_kept(g_settings_text.c_str(), g_config.fullscreen ? 1 : 0, g_config.pause_on_focus_loss ? 1 : 0,
+                           g_config.view.scale == host::ScaleMode::Nearest ? 1 : 0);
+    }
+    apply_options();
+}
 
 // A replay reads its pictures from the folder it runs in, as pipewell-replay does: the packed
 // files are laid out there, beside the files the page fetched for it.
@@ -109,6 +148,7 @@ void set_playing(bool on) {
 // and recorded.
 host::RunResult run(host::WebHost& web, host::WebClock& clock, std::int64_t start, pc::InputLog* log) {
     g_host = &web;
+    apply_options();
     const host::RunResult r = host::run_program(web, clock, [] {
         pw::reset_everything();  // another go starts as a fresh load of the program would
         pw::frame_hook = [] { set_playing(true); };
@@ -208,7 +248,84 @@ EMSCRIPTEN_KEEPALIVE void pw_web_type(int ch) {
 }
 
 EMSCRIPTEN_KEEPALIVE void pw_web_active(int active) {
-    if (g_host != nullptr) g_host->set_active(active != 0);
+    g_page_active = active != 0;
+    apply_options();
+}
+
+// The settings the page kept in the browser's storage (a settings file's text), before a game.
+EMSCRIPTEN_KEEPALIVE void pw_web_settings(const char* text) {
+    g_settings_text = text != nullptr ? text : "";
+    std::vector<std::string> warnings;
+    g_settings = app::parse_settings(g_settings_text, warnings);
+    g_config = app::window_config(g_settings, app::CommandLine{});
+    g_options.controller().menu().set_values(host::options::values_from(g_config));
+    apply_options();
+    pw_js_options_kept(g_settings_text.c_str(), g_config.fullscreen ? 1 : 0, g_config.pause_on_focus_loss ? 1 : 0,
+                       g_config.view.scale == host::ScaleMode::Nearest ? 1 : 0);
+}
+
+// A key for the options screen first: 1 when it took it (F1, and every key while it is open).
+EMSCRIPTEN_KEEPALIVE int pw_web_options_key(const char* code, int down) {
+    if (code == nullptr) return 0;
+    const auto usage = host::usage_from_web_code(code);
+    if (!usage) return 0;
+    auto& c = g_options.controller();
+    const bool waiting = c.menu_open() && c.menu().mode() == host::options::Menu::Mode::WaitKey;
+    if (waiting && down == 2) return 1;  // a held key's repeat is no second press
+    const bool taken = down != 0 ? c.key_down(*usage) : c.key_up(*usage);
+    after_options();
+    return taken ? 1 : 0;
+}
+
+// A pad's button or stick direction by the settings file's name: 1 when the screen or the letter
+// picker took it.
+EMSCRIPTEN_KEEPALIVE int pw_web_options_pad(const char* source, int down) {
+    if (source == nullptr) return 0;
+    auto& c = g_options.controller();
+    const bool taken = down != 0 ? c.pad_down(source) : c.pad_up(source);
+    after_options();
+    return taken ? 1 : 0;
+}
+
+// A click or touch at x, y of the canvas's w x h pixels; 1 when the screen or the picker took it.
+EMSCRIPTEN_KEEPALIVE int pw_web_options_tap(int x, int y, int w, int h) {
+    const bool taken = g_options.shown() && g_options.controller().tap(x, y, w, h);
+    after_options();
+    return taken ? 1 : 0;
+}
+
+// The gear button: the screen opens (or closes).
+EMSCRIPTEN_KEEPALIVE void pw_web_options_open() {
+    auto& c = g_options.controller();
+    if (c.menu_open()) c.close_menu();
+    else c.open_menu();
+    after_options();
+}
+
+// 1 while the screen is open, 2 while the letter picker is; 0 otherwise.
+EMSCRIPTEN_KEEPALIVE int pw_web_options_shown() {
+    auto& c = g_options.controller();
+    return c.menu_open() ? 1 : c.picker_open() ? 2 : 0;
+}
+
+// The letter picker's typing, at the page's clock (milliseconds), to the machine.
+// 1 when it handed the machine something.
+EMSCRIPTEN_KEEPALIVE int pw_web_options_pump(double now_ms) {
+    auto& t = g_options.controller().typist();
+    if (g_host == nullptr || !t.busy()) return 0;
+    int n = 0;
+    t.pass(static_cast<std::uint64_t>(now_ms * 1000.0), [&n](std::uint8_t b, std::uint8_t ch) {
+        g_host->push(b, ch);
+        ++n;
+    });
+    return n > 0 ? 1 : 0;
+}
+
+// The canvas's w x h picture with the screen or the picker over it, as R G B A bytes; null
+// when neither is shown.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* pw_web_options_picture(int w, int h) {
+    if (!g_booted || !g_options.shown()) return nullptr;
+    return g_options.picture(pc::machine().frame(), w, h);
 }
 
 // On for touch screens: a quick tap on Left or Right is held until the game has seen it.
@@ -246,7 +363,7 @@ EMSCRIPTEN_KEEPALIVE void pw_web_watch_stop() {
 
 // Where the picture goes on a page of w x h device pixels: out[0..4] = factor, x, y, w, h.
 EMSCRIPTEN_KEEPALIVE void pw_web_place(int w, int h, int* out) {
-    const host::Placement p = host::place_picture(w, h);
+    const host::Placement p = host::place_picture(w, h, g_config.view);
     out[0] = p.factor;
     out[1] = p.dest.x;
     out[2] = p.dest.y;

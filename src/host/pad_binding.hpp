@@ -48,6 +48,8 @@ struct PadConfig {
     // Down (drop); Start: Enter; Back: Escape.
     std::vector<PadBinding> bindings = default_bindings();
     int dead_zone = kDefaultDeadZone;
+    // The button that opens the letter picker, by its name; empty: none does.
+    std::string letters = "y";
     static std::vector<PadBinding> default_bindings();
     friend bool operator==(const PadConfig&, const PadConfig&) = default;
 };

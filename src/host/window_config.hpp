@@ -3,6 +3,7 @@
 // line and any host can speak of them.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct WindowConfig {
     bool tap_assist = false;
     std::vector<std::pair<int, ScanCode>> keys;  // a physical key (USB usage), the key it sends
     PadConfig pad;
+    // Called on the window's thread with the options as they now are, each time the player
+    // changed one while playing (on the options screen, or full screen by its key).
+    std::function<void(const WindowConfig&)> keep;
+    // Watching a recording: the window's keys steer the watching (Space pauses, Left/Right or
+    // -/+ change the speed, Escape stops) and never reach the game.
+    bool watching = false;
 };
 
 // What the window was like at the start and at the end, so the app can keep the player's changes.

@@ -1,6 +1,5 @@
 // The real-time clock of a window run: the host's steady clock, less the time spent paused, paces
 // the machine's own emulated time.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,20 +23,30 @@ std::int64_t steady_us() {
 }  // namespace
 
 struct RealClock::Impl {
-    // `origin` is the steady time at which the clock read zero (moved on by every pause), `frozen`
-    // the reading while paused, -1 while running. Only pause() and resume() write them, under `m`.
+    // The host's clock as the machine sees it: `reading` at steady time `since`, going on at
+    // `speed` (1: real time; a recording may be watched faster or slower), standing still while
+    // paused. Read at every pace of the machine, written by the host's thread: under `m`.
     std::mutex m;
-    std::atomic<std::int64_t> origin{steady_us()};
-    std::atomic<std::int64_t> frozen{-1};
+    std::int64_t since = steady_us();
+    double reading = 0;
+    double speed = 1;
+    bool paused = false;
 
     std::mutex wake_m;
     std::condition_variable wake_cv;
     bool woken = false;
 
-    std::uint64_t now() const {
-        const std::int64_t f = frozen.load(std::memory_order_acquire);
-        const std::int64_t us = f >= 0 ? f : steady_us() - origin.load(std::memory_order_acquire);
+    double now_locked() const {
+        return paused ? reading : reading + static_cast<double>(steady_us() - since) * speed;
+    }
+    std::uint64_t now() {
+        std::lock_guard<std::mutex> lock(m);
+        const double us = now_locked();
         return us > 0 ? static_cast<std::uint64_t>(us) : 0;
+    }
+    void rebase() {
+        reading = now_locked();
+        since = steady_us();
     }
 };
 
@@ -47,8 +56,15 @@ std::uint64_t RealClock::wall_us() { return impl_->now(); }
 
 void RealClock::nap(std::uint64_t us) {
     Impl& c = *impl_;
+    double speed = 1;
+    {
+        std::lock_guard<std::mutex> lock(c.m);
+        speed = c.speed;
+    }
+    // `us` is on the host's clock as the machine sees it: at x8 it passes eight times as fast.
+    const auto real = std::chrono::microseconds(static_cast<std::int64_t>(static_cast<double>(us) / speed));
     std::unique_lock<std::mutex> lk(c.wake_m);
-    c.wake_cv.wait_for(lk, std::chrono::microseconds(us), [&c] { return c.woken; });
+    c.wake_cv.wait_for(lk, real, [&c] { return c.woken; });
     c.woken = false;
 }
 
@@ -64,18 +80,24 @@ void RealClock::wake() {
 void RealClock::pause() {
     Impl& c = *impl_;
     std::lock_guard<std::mutex> lock(c.m);
-    if (c.frozen.load(std::memory_order_relaxed) >= 0) return;
-    c.frozen.store(static_cast<std::int64_t>(c.now()), std::memory_order_release);
+    if (c.paused) return;
+    c.rebase();
+    c.paused = true;
 }
 
 void RealClock::resume() {
     Impl& c = *impl_;
     std::lock_guard<std::mutex> lock(c.m);
-    const std::int64_t f = c.frozen.load(std::memory_order_relaxed);
-    if (f < 0) return;
-    // The new origin makes the running clock go on from the frozen reading.
-    c.origin.store(steady_us() - f, std::memory_order_release);
-    c.frozen.store(-1, std::memory_order_release);
+    if (!c.paused) return;
+    c.since = steady_us();  // it goes on from the reading it stopped at
+    c.paused = false;
+}
+
+void RealClock::set_speed(double factor) {
+    Impl& c = *impl_;
+    std::lock_guard<std::mutex> lock(c.m);
+    c.rebase();
+    c.speed = factor > 0 ? factor : 1;
 }
 
 }  // namespace pc

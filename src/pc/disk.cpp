@@ -1,4 +1,5 @@
 #include "pc/disk.hpp"
+#include "pc/fd.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,39 +18,6 @@
 
 namespace pc::disk {
 namespace {
-
-// A descriptor that is closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    bool close() { return ::close(release()) == 0; }
-
-private:
-    int fd_;
-};
-
-std::string reason(const std::string& path, int err) { return path + ": " + std::strerror(err); }
-
-void set_why(std::string* why, std::string text) {
-    if (why != nullptr) *why = std::move(text);
-}
-
-std::string folder_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string leaf_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // 0 when every byte went, else the reason it stopped.
 int write_all(int fd, const void* bytes, std::size_t n) {
@@ -122,6 +90,22 @@ std::atomic<unsigned> g_seq{0};
 std::atomic<int> g_fault{0};
 
 }  // namespace
+
+std::string reason(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+
+void set_why(std::string* why, std::string text) {
+    if (why != nullptr) *why = std::move(text);
+}
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string leaf_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool is_link(const std::string& path) {
     struct stat st;

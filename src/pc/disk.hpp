@@ -11,6 +11,13 @@
 
 namespace pc::disk {
 
+// "PATH: what errno says"; *why set to text (when why is not null); a path's folder with its
+// last '/' (empty for a bare name) and its last part.
+std::string reason(const std::string& path, int err);
+void set_why(std::string* why, std::string text);
+std::string folder_of(const std::string& path);
+std::string leaf_of(const std::string& path);
+
 // Where the contents behind `path` live: `path` itself, or, when it is a link, the end of its
 // links, each read relative to the folder of the link that names it. A link to a file that is
 // not made yet ends there too. A link that ends on something other than a plain file (a folder,

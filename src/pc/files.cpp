@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "pc/disk.hpp"
+#include "pc/fd.hpp"
 #include "pc/paths.hpp"
 #include "pc/state.hpp"
 
@@ -21,46 +22,17 @@ FileUse use_of(const char* name) {
     return name != nullptr && is_saved_name(name) ? FileUse::Saved : FileUse::Data;
 }
 
-std::string reason(const std::string& path, int err) { return path + ": " + std::strerror(err); }
-
-void set_why(std::string* why, std::string text) {
-    if (why != nullptr) *why = std::move(text);
-}
-
-
-// A descriptor that is closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    bool close() { return ::close(release()) == 0; }
-
-private:
-    int fd_;
-};
-
-std::string folder_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string leaf_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using disk::folder_of;
+using disk::leaf_of;
+using disk::reason;
+using disk::set_why;
 
 bool entry_exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// A companion of a saved file (its temporary, its set-aside copies): in the folder where the
+// A companion of a saved file (its set-aside copies): in the folder where the
 // file's contents live, under the companion's own name.
 std::string companion_path(const std::string& own, const std::string& contents, const std::string& mapped) {
     return contents == own ? mapped : folder_of(contents) + leaf_of(mapped);

@@ -103,6 +103,11 @@ void after_rest() {
 
 std::uint64_t next_event_us(std::uint64_t until) {
     State& s = st();
+    if (s.host != nullptr) {
+        // What the host hands in, it hands in at an idle poll: seen even while nothing is delivered.
+        const std::uint64_t input = s.host->next_input_us();
+        if (input != UINT64_MAX) until = std::min(until, std::max(input, now_rel()));
+    }
     if (!s.interrupts || s.in_handler) return until;  // nothing is delivered: only the end counts
     until = std::min(until, tick_start_us(s.ticks_delivered + 1));
     if (s.pending_count.load(std::memory_order_acquire) != 0) until = std::min(until, std::max(s.next_key_us, now_rel()));

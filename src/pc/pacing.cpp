@@ -13,6 +13,9 @@ std::uint64_t poll_at_or_after(std::uint64_t from, std::uint64_t at, std::uint64
     return from + (at - from + us - 1) / us * us;
 }
 
+// The longest the machine sleeps at once, whatever lies ahead: it looks again after this.
+constexpr std::uint64_t kLongestNapUs = 100000;
+
 }  // namespace
 
 std::int64_t PacedClock::reached() {
@@ -37,6 +40,7 @@ void PacedClock::sleep_to(std::uint64_t h, std::int64_t reached_us) {
 
 void PacedClock::rest_poll(std::uint64_t us, std::uint64_t until_us) {
     t_ += us;
+    until_us = std::min(until_us, t_ + kLongestNapUs);
     const std::int64_t r = reached();
     if (static_cast<std::int64_t>(t_) <= r) {
         give_up_lag(r);
@@ -52,6 +56,7 @@ void PacedClock::rest_poll(std::uint64_t us, std::uint64_t until_us) {
 
 void PacedClock::rest_idle(std::uint64_t us, std::uint64_t until_us) {
     const std::uint64_t next = t_ + us;
+    until_us = std::min(until_us, next + kLongestNapUs);
     if (us == 0 || until_us <= next) {
         rest_poll(us, until_us);
         return;

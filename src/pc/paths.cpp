@@ -3,6 +3,7 @@
 #include "pc/paths.hpp"
 
 #include <atomic>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -76,8 +77,12 @@ bool make_folder(const fs::path& dir) {
 
 }  // namespace
 
+std::mutex g_saved_dir_m;
+std::string g_saved_dir;  // set_saved_folder's, under g_saved_dir_m
+
 FileEnv FileEnv::of_process() {
     FileEnv e;
+
     e.data_dir = env_or_empty("PIPEWELL_DATA_DIR");
     e.xdg_data_home = env_or_empty("XDG_DATA_HOME");
     e.home = env_or_empty("HOME");
@@ -106,6 +111,10 @@ std::string installed_data_folder(const FileEnv& env) {
 
 std::optional<std::string> saved_folder(FileLayout layout, const FileEnv& env) {
     if (layout != FileLayout::Player) return std::string(".");
+    {
+        std::lock_guard<std::mutex> lock(g_saved_dir_m);
+        if (!g_saved_dir.empty()) return g_saved_dir;
+    }
     if (!env.program_dir.empty() && present(fs::path(env.program_dir) / kPortableMarker)) return env.program_dir;
     // A relative $XDG_DATA_HOME is not to be used; the default under the home folder then holds.
     fs::path base;
@@ -143,6 +152,11 @@ std::optional<std::string> map_name(FileLayout layout, const FileEnv& env, const
 }
 
 void set_file_layout(FileLayout layout) { g_layout.store(layout); }
+
+void set_saved_folder(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(g_saved_dir_m);
+    g_saved_dir = dir;
+}
 FileLayout file_layout() { return g_layout.load(); }
 
 std::optional<std::string> host_path(const char* name, FileUse use) {

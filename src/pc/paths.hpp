@@ -54,6 +54,10 @@ std::optional<std::string> saved_folder(FileLayout layout, const FileEnv& env);
 // Looks at the disk (which folder holds the data) but changes nothing there.
 std::optional<std::string> map_name(FileLayout layout, const FileEnv& env, const char* name, FileUse use);
 
+// Under the Player layout, the game's own files (and screenshots) of this run go to `dir` instead
+// of the player's data folder: watching a recording plays with the recording's own table.
+void set_saved_folder(const std::string& dir);
+
 // The layout of this process; Here until a program chooses another.
 void set_file_layout(FileLayout layout);
 FileLayout file_layout();

@@ -124,6 +124,9 @@ public:
     RealClock();
     void pause();    // from the host thread: the host's clock stops for the machine until resume()
     void resume();
+    // From the host thread: the host's clock goes on at `factor` times real time from now (a
+    // recording watched faster or slower). The machine's own time is untouched.
+    void set_speed(double factor);
     // From the host thread: something arrived (a key, a quit). A nap ends at once; a wake while
     // the machine is awake shortens its next nap to nothing.
     void wake();
@@ -156,6 +159,10 @@ public:
     // Called on the game thread before the machine may sleep (see Clock::rest_poll and rest_idle):
     // the last moment to take what the screen shows before the machine sleeps.
     virtual void before_nap(Machine& m) { (void)m; }
+    // The next moment (emulated microseconds since boot) at which the host means to hand the
+    // machine something of its own accord (a recording's next key), so that no nap runs past
+    // it; UINT64_MAX when it knows of none. Keys from a person wake the clock instead.
+    virtual std::uint64_t next_input_us() const { return UINT64_MAX; }
 };
 
 // What a host may do from on_idle_poll (and tests, on the game thread).

@@ -49,6 +49,7 @@ Settings everything_changed() {
     s.view = {host::ScaleMode::Integer, false};
     s.pause_on_focus_loss = false;
     s.tap_assist = true;
+    s.record = true;
     s.keys = {{usage("a"), key("left")}, {usage("d"), key("right")}, {usage("w"), key("up")},
               {usage("s"), key("down")}, {usage("space"), key("down")}, {usage("q"), key("esc")}};
     s.pad.bindings = {{{host::PadSource::Kind::Button, host::pad::kX}, key("left")},
@@ -98,6 +99,7 @@ TEST(Settings, ADamagedFileGivesTheDefaultsOfWhatItSpoilsWithOneWarningEach) {
          {"1: no setting 'fullscreen' outside a section", "3: no setting 'sky' in [colours]"}, d},
         {"[window]\nscale = blurry\n", {"2: scale is sharp, nearest or integer, not 'blurry'"}, d},
         {"[input]\ntap_assist = 2\n", {"2: tap_assist is on or off, not '2'"}, d},
+        {"[game]\nrecord = always\n", {"2: record is on or off, not 'always'"}, d},
         {"[keys]\njump = space\nleft = a, ü, f13\n",
          {"2: no game key 'jump' to bind (left, right, up, down, enter, esc)",
           "3: no key 'ü' (a to z, 0 to 9, space, tab, backspace, f1 to f12, the arrows)",
@@ -225,6 +227,11 @@ TEST_F(SettingsFile, AChangeRewritesOnlyItsValueAndKeepsEveryOtherByte) {
          [](Settings& s) { s.x = 7; }, "[window]\nx = 7\nx = far\ny = 0\n"},
         {"an empty value gets its blank", "[keys]\nleft =\n", [](Settings& s) { s.keys = {{usage("a"), key("left")}}; },
          "[keys]\nleft = a\n"},
+        {"a key moved back to the game key an earlier line gave it", "[keys]\nleft = a, b\nright = a\n",
+         [](Settings& s) { s.keys = {{usage("a"), key("left")}, {usage("b"), key("left")}}; }, "[keys]\nleft = a, b\nright =\n"},
+        {"an earlier line of a game key counts for nothing and stays", "[keys]\nright = a, b\nleft = c\nright = d\n",
+         [](Settings& s) { s.keys = {{usage("c"), key("left")}, {usage("e"), key("right")}}; },
+         "[keys]\nright = a, b\nleft = c\nright = e\n"},
         {"nothing changed: the file is not touched", kHandWritten, [](Settings&) {}, kHandWritten},
     };
     for (const auto& c : cases) {
@@ -297,15 +304,37 @@ TEST_F(SettingsFile, WhatCannotBeReadIsNeverWrittenOver) {
     }
 }
 
+// Mode 000, or another player's: the game runs as somebody who may not read it (as nobody, in a
+// process of its own, when the tests run as root).
 TEST_F(SettingsFile, AnUnreadableFileIsLeftAsItIs) {
     write("[window]\nfullscreen = on\n");
     ::chmod(path.c_str(), 0);
-    if (::access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "permissions do not hold for root";
-    std::string err;
-    ASSERT_TRUE(run([](Settings& s) { s.tap_assist = true; }, &err));
+    for (fs::path p = folder; p != dir.path().parent_path(); p = p.parent_path()) ::chmod(p.c_str(), 0777);
+    const std::string err_file = (dir.path() / "err.txt").string();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        if (::access(path.c_str(), R_OK) == 0) ::_exit(91);
+        if (std::freopen(err_file.c_str(), "w", stderr) == nullptr) ::_exit(92);
+        app::SettingsFile file(path);
+        Settings s = file.settings();
+        s.tap_assist = true;
+        std::string why;
+        const bool kept_off = file.save(s, why) && !file.writable();
+        std::fflush(stderr);
+        ::_exit(kept_off ? 0 : 93);
+    }
+    int rc = 0;
+    ASSERT_EQ(::waitpid(pid, &rc, 0), pid);
+    ASSERT_TRUE(WIFEXITED(rc));
+    ASSERT_EQ(WEXITSTATUS(rc), 0);
+    const std::string err = slurp(err_file);
     EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     ::chmod(path.c_str(), 0600);
     EXPECT_EQ(read(), "[window]\nfullscreen = on\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"pipewell.ini"});
 }
 
 TEST_F(SettingsFile, ALinkIsWrittenThroughAndKeepsItsTargetsMode) {
@@ -434,10 +463,13 @@ TEST_F(SettingsFile, KillsWhileWritingLeaveTheOldFileOrTheNewAndNoTemporariesAft
         const std::string now = read();
         ASSERT_TRUE(now == one || now == two) << "kill " << kill << ": '" << now << "'";
     }
+    int left = 0;
     for (const auto& e : fs::directory_iterator(folder)) {
+        left += e.path().extension() == ".tmp";
         const struct timespec t[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
         ::utimensat(AT_FDCWD, e.path().c_str(), t, 0);
     }
+    RecordProperty("temporaries_left_by_the_kills", left);
     ASSERT_TRUE(run([](Settings& s) { s.x = 9; }));
     EXPECT_EQ(read(), "# mine\n[window]\nx = 9\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"pipewell.ini", "pipewell.ini.lock"}));

@@ -72,7 +72,7 @@ one_case() {
   [ -n "$other" ] && kill "$other" 2>/dev/null
   [ "$status" = 1 ] || fail "$m, SIG$sig: status $status, not 1"
   check_banner "$m, SIG$sig"
-  [ -e "$work/score.tmp" ] || [ -e "$work/data/pipewell/score.tmp" ] && fail "$m, SIG$sig: a half-written table"
+  ls "$work" "$work/data/pipewell" 2>/dev/null | grep -q '\.tmp$' && fail "$m, SIG$sig: a half-written table"
   [ "$(md5sum "$work/score.dat" | cut -c1-32)" = "$(cat "$work/table.md5")" ] || fail "$m, SIG$sig: the table changed"
   printf 'signals: %-12s SIG%-4s status %s, ended %.2f s after the signal\n' "$m" "$sig" "$status" \
     "$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')"

@@ -46,6 +46,19 @@ int drawing_program() {
     }
 }
 
+// Shows how many keys it took: colour 42 at the top left, one more for each key.
+int counting_program() {
+    pc::set_quit_handler(quit_handler);
+    pc::bios_set_mode(0x13);
+    pc::vram()[0] = 42;
+    for (;;) {
+        if (pc::bioskey(1) != 0) {
+            g_seen = pc::bioskey(0);
+            pc::vram()[0] = static_cast<std::uint8_t>(42 + ++g_keys_taken);
+        }
+    }
+}
+
 // The window's side of one run: the bridge, the clock, and the machine's thread.
 class BridgeRun : public ::testing::Test {
 protected:
@@ -53,10 +66,10 @@ protected:
         g_seen = 0;
         g_keys_taken = 0;
     }
-    void start(bool tap_assist = false) {
+    void start(bool tap_assist = false, int (*program)() = drawing_program) {
         bridge.set_tap_assist(tap_assist);
-        game = std::thread([this] {
-            result = host::run_program(bridge, clock, drawing_program, 0);
+        game = std::thread([this, program] {
+            result = host::run_program(bridge, clock, program, 0);
         });
     }
     void TearDown() override {
@@ -83,6 +96,37 @@ TEST_F(BridgeRun, TheMachineLeavesItsPictureBeforeANapAndOnRequest) {
     bridge.request_frame();
     ASSERT_TRUE(wait_for([&] { return bridge.take_frame(f); }));
     EXPECT_EQ(f.pixels[0], 42);
+}
+
+TEST_F(BridgeRun, ANewPictureNudgesTheWindowOnlyWhenItAskedToBeNudged) {
+    std::atomic<int> nudges{0};
+    bridge.watch_frames([&] { ++nudges; });
+    EXPECT_FALSE(bridge.arm_nudge()) << "nothing is waiting before the machine runs";
+    start(false, counting_program);
+    host::Frame f;
+    // The first picture: one nudge, the frame waiting until it is taken.
+    ASSERT_TRUE(wait_for([&] { return nudges == 1 && bridge.frame_waiting(); }));
+    ASSERT_TRUE(bridge.take_frame(f));
+    EXPECT_EQ(f.pixels[0], 42);
+    EXPECT_FALSE(bridge.frame_waiting());
+    // Not asked for: the machine still leaves the new picture, and says nothing.
+    send(kTapA);
+    ASSERT_TRUE(wait_for([&] { return bridge.frame_waiting(); }));
+    EXPECT_EQ(nudges, 1);
+    // Asking while one waits: told at once, and no nudge for that frame.
+    EXPECT_TRUE(bridge.arm_nudge());
+    ASSERT_TRUE(bridge.take_frame(f));
+    EXPECT_EQ(f.pixels[0], 43);
+    EXPECT_EQ(nudges, 1);
+    // Asked with nothing waiting: the next picture nudges, once.
+    EXPECT_FALSE(bridge.arm_nudge());
+    send(kTapA);
+    ASSERT_TRUE(wait_for([&] { return nudges == 2; }));
+    ASSERT_TRUE(bridge.take_frame(f));
+    EXPECT_EQ(f.pixels[0], 44);
+    send(kTapA);
+    ASSERT_TRUE(wait_for([&] { return bridge.frame_waiting(); }));
+    EXPECT_EQ(nudges, 2) << "one nudge an arming";
 }
 
 TEST_F(BridgeRun, KeysReachTheProgramInOrderWithTheirCharacters) {

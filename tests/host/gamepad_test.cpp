@@ -188,4 +188,37 @@ TEST(PadNames, EveryButtonAndAxisIsNamedAsTheControllerLibraryNamesIt) {
     EXPECT_EQ(host::pad_source_from_name("DPLeft"), (host::PadSource{host::PadSource::Kind::Button, SDL_CONTROLLER_BUTTON_DPAD_LEFT}));
 }
 
+// The options screen and the letter picker take their presses first: a taken press sends the
+// game nothing, nor does its release; a stick held past the dead zone is one press for them; a
+// key held when the bindings change goes up.
+TEST_F(Pad, PressesTakenFirstSendNothingAndNewBindingsReleaseWhatWasHeld) {
+    pump();
+    std::vector<std::pair<std::string, bool>> seen;
+    bool take = true;
+    pads->set_taker([&](const host::PadSource& s, bool down) {
+        seen.emplace_back(host::pad_source_name(s), down);
+        return take;
+    });
+    EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, true), V{});
+    take = false;  // let go after the screen closed: still nothing for the game
+    EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, false), V{});
+    take = true;
+    EXPECT_EQ(axis(SDL_CONTROLLER_AXIS_LEFTX, 20000), V{});
+    EXPECT_EQ(axis(SDL_CONTROLLER_AXIS_LEFTX, 25000), V{});
+    EXPECT_EQ(axis(SDL_CONTROLLER_AXIS_LEFTX, 0), V{});
+    const std::vector<std::pair<std::string, bool>> want = {{"a", true}, {"a", false}, {"leftx+", true}, {"leftx+", false}};
+    EXPECT_EQ(seen, want);
+
+    take = false;
+    EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, true), (V{0xE0, 0x50}));
+    std::vector<KeyByte> out;
+    host::PadConfig none;
+    none.bindings.clear();
+    pads->set_config(none, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].byte, 0xD0);
+    EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, false), V{});
+    EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, true), V{});  // unbound now
+}
+
 }  // namespace

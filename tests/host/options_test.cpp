@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/frame.hpp"
+#include "host/options/controller.hpp"
 #include "host/options/menu.hpp"
 #include "host/options/picker.hpp"
+#include "host/options/typist.hpp"
 #include "host/options/view.hpp"
 #include "host/scaler.hpp"
 
@@ -147,6 +150,11 @@ TEST(OptionsMenu, KeyHandlingTable) {
          [](const Menu& m) {
              EXPECT_EQ(pad_of(m, GameKey::Left), (std::vector<std::string>{"dpleft", "leftx-"}));
              EXPECT_EQ(m.mode(), Menu::Mode::Browse);
+         }, false},
+        {"a stick direction is refused for the letters", {pad("leftshoulder"), pad("dpup"), pad("dpup"), pad("dpup"), pad("dpup"), pad("a"), pad("leftx-")},
+         [](const Menu& m) {
+             EXPECT_EQ(m.values().letters, "y");
+             EXPECT_EQ(m.mode(), Menu::Mode::WaitPad);
          }, false},
         {"the letters button on a game key's button is a clash",
          {pad("leftshoulder"), pad("dpup"), pad("dpup"), pad("dpup"), pad("dpup"), pad("a"), pad("a")},
@@ -370,6 +378,126 @@ TEST(LetterPicker, DrawnInsideThePictureAndTappedWhereDrawn) {
             EXPECT_GT(hits, 0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct Sent {
+    std::uint64_t at;
+    std::uint8_t byte, ch;
+    bool operator==(const Sent&) const = default;
+    friend std::ostream& operator<<(std::ostream& o, const Sent& x) {
+        return o << x.at << ":" << std::hex << int(x.byte) << "/" << int(x.ch) << std::dec;
+    }
+};
+
+// What a picked character sends, and when: each key down for two ticks, a tick between two keys,
+// never a press and its release at one poll, however late the polls come.
+TEST(Typist, TypesEachCharacterAsAKeyHeldAndLetGo) {
+    using host::options::Typist;
+    Typist t;
+    for (char c : std::string("Ab!\b\r\x01")) t.type(c);  // \x01 types nothing
+    std::vector<Sent> sent;
+    for (std::uint64_t now = 1000; t.busy() && now < 5000000; now += 1000)
+        t.pass(now, [&](std::uint8_t b, std::uint8_t ch) { sent.push_back({now, b, ch}); });
+    const std::uint64_t H = Typist::kHoldUs, G = Typist::kGapUs;
+    // 'A' is Shift and the A key, as a keyboard types it; 'b' the B key alone; '!' Shift and 1.
+    const std::vector<Sent> want = {
+        {1000, 0x2A, 0}, {1000, 0x1E, 'A'}, {1000 + H, 0x9E, 0}, {1000 + H, 0xAA, 0},
+        {1000 + H + G, 0x30, 'b'}, {1000 + 2 * H + G, 0xB0, 0},
+        {1000 + 2 * H + 2 * G, 0x2A, 0}, {1000 + 2 * H + 2 * G, 0x02, '!'}, {1000 + 3 * H + 2 * G, 0x82, 0}, {1000 + 3 * H + 2 * G, 0xAA, 0},
+        {1000 + 3 * H + 3 * G, 0x0E, 0x08}, {1000 + 4 * H + 3 * G, 0x8E, 0},
+        {1000 + 4 * H + 4 * G, 0x1C, 0x0D}, {1000 + 5 * H + 4 * G, 0x9C, 0},
+    };
+    EXPECT_EQ(sent, want);
+
+    // Picks that come long after the last: typed at once, held again for the whole time.
+    t.type('z');
+    sent.clear();
+    t.pass(9000000, [&](std::uint8_t b, std::uint8_t ch) { sent.push_back({9000000, b, ch}); });
+    t.pass(9000000 + H - 1, [&](std::uint8_t b, std::uint8_t ch) { sent.push_back({9000000 + H - 1, b, ch}); });
+    EXPECT_EQ(sent, (std::vector<Sent>{{9000000, 0x2C, 'z'}}));
+}
+
+}  // namespace
+
+namespace {
+
+using host::options::Controller;
+
+// Which presses are the host's and which the game's, in a row of what a player does.
+TEST(OptionsController, TakesItsOwnKeysAndButtonsAndLeavesTheGameTheRest) {
+    struct Case {
+        const char* what;
+        std::function<bool(Controller&)> act;
+        bool taken, menu, picker;
+    };
+    const auto keys = [](std::vector<int> us) {
+        return [us](Controller& c) {
+            bool taken = false;
+            for (int u : us) {
+                taken = c.key_down(u);
+                c.key_up(u);
+            }
+            return taken;
+        };
+    };
+    const auto pads = [](std::vector<std::string> ss, bool release = true) {
+        return [ss, release](Controller& c) {
+            bool taken = false;
+            for (const std::string& s : ss) {
+                taken = c.pad_down(s);
+                if (release) c.pad_up(s);
+            }
+            return taken;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a game key goes to the game", keys({kLeft}), false, false, false},
+        {"F1 opens the screen", keys({kF1}), true, true, false},
+        {"and then every key is the screen's", keys({kF1, kLeft}), true, true, false},
+        {"F1 again closes it", keys({kF1, kF1}), true, false, false},
+        {"Escape closes it and is not the game's", keys({kF1, kEsc}), true, false, false},
+        {"F1 held down opens once, its repeats change nothing",
+         [](Controller& c) { return c.key_down(kF1) && c.key_down(kF1) && c.key_down(kF1); }, true, true, false},
+        {"Guide opens the screen", pads({"guide"}), true, true, false},
+        {"Back alone is the game's Escape", pads({"back"}), false, false, false},
+        {"Back with Start held opens the screen", [](Controller& c) { return c.pad_down("start") | c.pad_down("back"); }, true, true, false},
+        {"Start after Back let go is the game's", pads({"back", "start"}), false, false, false},
+        {"Y opens the letters", pads({"y"}), true, false, true},
+        {"then the D-pad is the picker's", pads({"y", "dpleft"}), true, false, true},
+        {"Y again closes them", pads({"y", "y"}), true, false, false},
+        {"Guide over the letters opens the screen instead", pads({"y", "guide"}), true, true, false},
+        {"a tap outside the screen closes it",
+         [](Controller& c) { c.key_down(kF1); return c.tap(0, 0, 960, 720); }, true, false, false},
+        {"a tap with nothing open is the game's", [](Controller& c) { return c.tap(480, 360, 960, 720); }, false, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Controller c;
+        EXPECT_EQ(k.act(c), k.taken);
+        EXPECT_EQ(c.menu_open(), k.menu);
+        EXPECT_EQ(c.picker_open(), k.picker);
+    }
+}
+
+TEST(OptionsController, ThePickerTypesWhatItPicksAndALettersButtonOfTheirOwn) {
+    Values v;
+    v.letters = "rightshoulder";
+    Controller c(v);
+    EXPECT_FALSE(c.pad_down("y"));  // not the letters button now: the game's, unbound there
+    EXPECT_TRUE(c.pad_down("rightshoulder"));
+    EXPECT_TRUE(c.pad_down("a"));
+    EXPECT_TRUE(c.pad_down("dpright"));
+    EXPECT_TRUE(c.pad_down("a"));
+    std::string typed;
+    for (std::uint64_t t = 0; c.typist().busy(); t += 1000)
+        c.typist().pass(t, [&](std::uint8_t, std::uint8_t ch) {
+            if (ch != 0) typed += static_cast<char>(ch);
+        });
+    EXPECT_EQ(typed, "AB");
 }
 
 }  // namespace

@@ -66,13 +66,15 @@ private:
     Wall& w_;
 };
 
-// Hands the machine the same bytes at the same emulated moments, on the virtual clock.
+// Hands the machine the same bytes at the same emulated moments (a recording played again), and
+// says when the next is due.
 struct StampHost final : pc::Host {
     std::vector<Stamp> bytes;
     std::size_t next = 0;
     void on_idle_poll(pc::Machine& m) override {
         while (next < bytes.size() && bytes[next].us <= m.now_us()) m.push_key_byte(bytes[next++].byte);
     }
+    std::uint64_t next_input_us() const override { return next < bytes.size() ? bytes[next].us : UINT64_MAX; }
 };
 
 // A little of everything the game does: a busy loop of the clock and peeks, a timed sleep, a
@@ -128,6 +130,14 @@ TEST(PcPacing, ARunReplaysOnTheVirtualClockWhateverTheHostDid) {
         pc::VirtualClock virtual_clock;
         pc::boot(&again, virtual_clock);
         const std::vector<std::int64_t> replayed = routine();
+
+        // Watched in real time, the recording plays the same: no nap runs past its next key.
+        Wall watch_wall;
+        FakePaced watch_clock(watch_wall);
+        StampHost watched;
+        watched.bytes = host.taken;
+        pc::boot(&watched, watch_clock);
+        EXPECT_EQ(routine(), replayed);
         EXPECT_EQ(replayed.size(), real.size());
         for (std::size_t i = 0; i < std::min(real.size(), replayed.size()); ++i)
             if (real[i] != replayed[i]) {

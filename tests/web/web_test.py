@@ -4,7 +4,7 @@
     web_test.py --site SITE --data RUN_DIR --replay PIPEWELL_REPLAY CASE
     web_test.py ... figures        the page's size, load time, idle load and key latency
 
-CASE is one of: title, play, replay, table, pause, banner. Exit status 0 passed, 1 failed.
+CASE is one of: title, play, replay, table, pause, banner, touch, storage, offline, tabs, options. Exit status 0 passed, 1 failed.
 """
 import argparse
 import base64
@@ -838,6 +838,50 @@ def case_banner(p, a):
     check(not p.d.find_element(By.ID, "banner").is_displayed(), "the banner gone")
     want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
     wait_for("the title again", lambda: p.screen() == want, 20, 0.02)
+
+
+def case_options(p, a):
+    """The gear button opens the options over the picture and the machine stands still; on the
+    keys page Enter and then A bind A to Left, Escape closes; the binding is in the browser's
+    storage as a settings file's line, and after a reload A moves the falling piece left."""
+    def shot(name):
+        p.shot(a.shots and os.path.join(a.shots, "options-" + name + ".png"))
+    def shown():
+        return p.js("return pipewell.optionsShown")
+    p.open("?time=1000")
+    p.wait_tick(90)
+    p.d.find_element(By.ID, "options").click()
+    wait_for("the options to open", lambda: shown() == 1, 10)
+    t = p.ticks()
+    time.sleep(0.6)
+    check(p.ticks() - t <= 1, "the machine went on while the options were open")
+    shot("general")
+    p.key(Keys.TAB)
+    shot("keys")
+    p.key(Keys.TAB)
+    shot("pad")
+    p.key(Keys.TAB)
+    p.key(Keys.TAB)  # round to the keys page, on Left's line
+    p.key(Keys.ENTER)
+    p.key("a")
+    shot("bound")
+    p.key(Keys.ESCAPE)
+    wait_for("the options to close", lambda: shown() == 0, 10)
+    text = p.js("return localStorage.getItem('pipewell.ini')") or ""
+    check("left = a" in text.splitlines(), "A for Left is not kept: " + repr(text))
+    t = p.ticks()
+    p.wait_tick(t + 3, 10)  # going on again
+
+    p.open("?time=1000")
+    p.wait_tick(90)
+    p.key(Keys.ENTER)
+    wait_for("the falling piece in column 6", lambda: piece_column(p.screen()) == 6, 30)
+    p.wait_tick(p.ticks() + 45)
+    ActionChains(p.d).key_down("a").perform()
+    try:
+        wait_for("A to move the piece left", lambda: (piece_column(p.screen()) or 6) < 6, 5, 0.01)
+    finally:
+        ActionChains(p.d).key_up("a").perform()
 
 
 def case_figures(p, a):

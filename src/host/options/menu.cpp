@@ -319,6 +319,10 @@ void Menu::bind_pad(std::string_view source) {
     const Line l = lines()[static_cast<std::size_t>(line_)];
     const std::string name = pad_label(source), src(source);
     if (l.item == Item::Letters) {
+        if (!src.empty() && (src.back() == '-' || src.back() == '+')) {
+            mode_ = Mode::WaitPad;  // a stick or trigger would open it at every push
+            return say("The letters take a button: press one", true);
+        }
         values_.letters = src;
         touched();
         for (int other = 0; other < kGameKeys; ++other) {

@@ -80,26 +80,37 @@ const ScanCode* Gamepads::target_of(const PadSource& s) const {
     return nullptr;
 }
 
+bool Gamepads::sending(const ScanCode& target) const {
+    return std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+        const ScanCode* t = h.sends ? target_of(h.source) : nullptr;
+        return t != nullptr && *t == target;
+    });
+}
+
 void Gamepads::source(SDL_JoystickID pad, PadSource s, bool down, std::vector<KeyByte>& out) {
     const auto same = [&](const Held& h) { return h.pad == pad && h.source == s; };
-    const bool was = std::any_of(held_.begin(), held_.end(), same);
-    if (down == was) return;  // no repeat storm: a held button says nothing more
-    const ScanCode* target = target_of(s);
-    // Whether any source of any pad still holds this key.
-    const auto held_elsewhere = [&] {
-        return std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
-            const ScanCode* t = target_of(h.source);
-            return t != nullptr && *t == *target;
-        });
-    };
+    const auto it = std::find_if(held_.begin(), held_.end(), same);
+    if (down == (it != held_.end())) return;  // no repeat storm: a held button says nothing more
+    // Unbound and taken sources are held too, so that a stick resting past the dead zone is one
+    // press for whoever takes it.
+    const bool taken = taken_ && taken_(s, down);
     if (down) {
-        if (target == nullptr) return;
-        if (!held_elsewhere()) append(make_bytes(*target), out);
-        held_.push_back({pad, s});
+        const ScanCode* target = taken ? nullptr : target_of(s);
+        // A key goes down with its first source, so a D-pad and a stick pushed the same way make one press.
+        if (target != nullptr && !sending(*target)) append(make_bytes(*target), out);
+        held_.push_back({pad, s, target != nullptr});
     } else {
-        held_.erase(std::remove_if(held_.begin(), held_.end(), same), held_.end());
-        if (target != nullptr && !held_elsewhere()) append(break_bytes(*target), out);
+        const bool sent = it->sends;
+        held_.erase(it);
+        const ScanCode* target = target_of(s);
+        if (sent && target != nullptr && !sending(*target)) append(break_bytes(*target), out);
     }
+}
+
+void Gamepads::set_config(PadConfig config, std::vector<KeyByte>& out) {
+    release_all(out);
+    config_ = std::move(config);
+    config_.dead_zone = std::clamp(config_.dead_zone, 1, 32000);
 }
 
 void Gamepads::drop(SDL_JoystickID pad, std::vector<KeyByte>& out) {

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     // The window lost the keyboard: every key a pad holds goes up.
     void release_all(std::vector<KeyByte>& out);
     int open_count() const { return static_cast<int>(pads_.size()); }
+    // Every press and release of a source is shown to taken first; a press it takes sends the
+    // game nothing, nor does its release (the options screen and the letter picker take theirs).
+    void set_taker(std::function<bool(const PadSource&, bool down)> taken) { taken_ = std::move(taken); }
+    // New bindings from now on; every key a pad holds goes up first.
+    void set_config(PadConfig config, std::vector<KeyByte>& out);
 
 private:
     void source(SDL_JoystickID pad, PadSource s, bool down, std::vector<KeyByte>& out);
@@ -40,8 +46,11 @@ private:
     struct Held {
         SDL_JoystickID pad;
         PadSource source;
+        bool sends;  // its press went to the game
     };
     std::vector<Held> held_;
+    std::function<bool(const PadSource&, bool)> taken_;
+    bool sending(const ScanCode& target) const;
 };
 
 }  // namespace host

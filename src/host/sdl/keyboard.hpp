@@ -23,6 +23,8 @@ public:
     // as if both keys went down together, the target first (so a letter bound to an arrow moves
     // the piece in play and still types the letter in the high-score table).
     void bind(int usage, ScanCode target);
+    // Every key sends its own scan codes only again.
+    void unbind_all() { bound_.fill(std::nullopt); }
     // A key went down (or repeats while held, as the keyboard's typematic repeat sends it again).
     void key_down(SDL_Scancode sc, SDL_Keycode key, std::uint16_t mod, std::vector<KeyByte>& out);
     // A key went up: its break code, if the game saw it go down.

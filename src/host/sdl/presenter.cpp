@@ -83,7 +83,25 @@ bool Presenter::fill_texture(const Placement& p) {
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return false;
     scaler_.scale(last_.pixels.data(), make_colour_table(last_.dac.data()), pixels, static_cast<std::size_t>(pitch));
     if (paused_) draw_paused(pixels, w, h, static_cast<std::size_t>(pitch));
+    if (overlay_) overlay_(pixels, w, h, static_cast<std::size_t>(pitch));
     SDL_UnlockTexture(texture_.get());
+    return true;
+}
+
+bool Presenter::picture_point(int x, int y, int& px, int& py, int& w, int& h) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww <= 0 || wh <= 0 || SDL_GetRendererOutputSize(renderer_.get(), &dw, &dh) != 0) return false;
+    const Placement p = place_picture(dw, dh, view_);
+    if (p.dest.w <= 0 || p.dest.h <= 0) return false;
+    // Points to pixels (a high-DPI screen has more of them), then into the texture, which may
+    // be smaller than the rectangle it is stretched over.
+    const long long xp = static_cast<long long>(x) * dw / ww - p.dest.x, yp = static_cast<long long>(y) * dh / wh - p.dest.y;
+    if (xp < 0 || yp < 0 || xp >= p.dest.w || yp >= p.dest.h) return false;
+    w = std::min(p.dest.w, max_texture_w_);
+    h = std::min(p.dest.h, max_texture_h_);
+    px = static_cast<int>(xp * w / p.dest.w);
+    py = static_cast<int>(yp * h / p.dest.h);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,8 +44,12 @@ public:
     bool present();
     // When the next present is due: one refresh after the last, or two on a display of 120 Hz.
     Clock::time_point due() const { return pacer_.due(); }
+    // From one present to the next at the display's pace.
+    std::chrono::nanoseconds step() const { return pacer_.step(); }
     // The window was resized, uncovered or moved: the next present draws in full.
     void invalidate() { shown_ = false; }
+    // The window shows the current frame as it is to be shown: a present would change nothing.
+    bool up_to_date() const { return shown_; }
     // The renderer lost its textures (a device reset): make them again.
     void reset_textures();
     // How the picture is scaled from the next present on.
@@ -51,6 +57,15 @@ public:
     // While paused the shown picture is dimmed and "PAUSED" is written over it (the window's own
     // overlay: the machine's video memory is never touched).
     void set_paused(bool paused);
+    // Drawn over the picture whenever it is drawn (the options screen, the letter picker): into
+    // the blown-up picture's own pixels, never the machine's frame.
+    using Overlay = std::function<void(void* pixels, int w, int h, std::size_t pitch)>;
+    void set_overlay(Overlay draw) { overlay_ = std::move(draw); }
+    // What the overlay shows changed: the next present draws afresh.
+    void overlay_changed() { scaled_ = shown_ = false; }
+    // Where the window's point x, y (in points, as mouse events give them) lands on the picture as
+    // the overlay sees it, w x h; false off the picture.
+    bool picture_point(int x, int y, int& px, int& py, int& w, int& h) const;
     // The renderer in use, as SDL names it ("opengl", "software"...).
     const char* renderer_name() const { return renderer_name_; }
 
@@ -70,6 +85,7 @@ private:
     Scaler scaler_;
     ViewOptions view_;
     bool paused_ = false;
+    Overlay overlay_;
     Frame last_;             // kept for a device reset, and to see whether a frame changed
     bool scaled_ = false;    // the texture holds last_ as it is to be shown now
     bool shown_ = false;     // and the window shows it

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "host/bridge.hpp"
+#include "host/png_writer.hpp"
+#include "host/screenshot.hpp"
 #include "host/run_program.hpp"
 #include "host/text_out.hpp"
 #include "host/sdl/gl_choice.hpp"
@@ -21,6 +24,7 @@
 #include "host/sdl/window_loop.hpp"
 #include "host/sdl/x11_errors.hpp"
 #include "host/window_size.hpp"
+#include "pc/paths.hpp"
 #include "pc/pc.hpp"
 
 namespace host {
@@ -146,12 +150,44 @@ struct Outcome {
     std::exception_ptr error;
 };
 
+// A picture of the machine's screen, saved on the machine's thread: one the player asked for
+// (F12) under the next free screenshot name, kept in the recording as a shot line; one a watched
+// recording names, under that name. Both in the folder the game's own files go to.
+void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, Recorder* recorder) {
+    const std::filesystem::path folder = pc::save_folder().value_or(".");
+    std::optional<std::filesystem::path> path;
+    if (file.empty()) {
+        path = next_screenshot_path(folder);
+    } else if (pc::is_bare_name(file)) {
+        path = folder / file;
+    }
+    if (!path) {
+        if (file.empty())
+            std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n", kMaxScreenshots);
+        return;
+    }
+    std::string why;
+    if (!write_frame_png(path->string(), picture, &why)) {
+        std::fprintf(stderr, "pipewell: cannot write %s: %s\n", path->string().c_str(), why.c_str());
+        return;
+    }
+    if (file.empty()) {
+        // The whole path: the player's data folder is not where a player would look first.
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
+        std::fprintf(stderr, "pipewell: screenshot %s\n", (ec ? *path : whole).string().c_str());
+        if (recorder != nullptr) recorder->shot(us, path->filename().string());
+    }
+}
+
 // The program on the machine's own thread; when it ends, done is set and done_event wakes the window.
 std::thread start_game(const Program& program, Bridge& bridge, pc::RealClock& clock, Outcome& outcome,
-                       std::atomic<bool>& done, Uint32 done_event) {
-    return std::thread([&program, &bridge, &clock, &outcome, &done, done_event] {
+                       std::atomic<bool>& done, Uint32 done_event, const WindowRun& run) {
+    return std::thread([&program, &bridge, &clock, &outcome, &done, done_event, run] {
         try {
-            outcome.result = run_program(bridge, clock, program, wall_seconds());  // each run deals its own pieces
+            // Each run deals its own pieces, unless it plays a recording's again.
+            outcome.result = run_program(bridge, clock, program, run.start_time.value_or(wall_seconds()), run.recorder);
+            if (run.recorder != nullptr) run.recorder->finish(outcome.result.end_us, outcome.result.status);
         } catch (...) {
             outcome.error = std::current_exception();
             outcome.result.text = pc::text_screen();
@@ -183,7 +219,7 @@ void note_end(const WindowLoop& loop, SDL_Window* window, WindowEnd* end) {
 
 }  // namespace
 
-int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end) {
+int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, const WindowRun& run) {
     quiet_sdl();
     if (!display_configured()) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
@@ -201,18 +237,28 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end) {
         WindowPtr window;
         Presenter presenter;
         if (!open_ready_window(config, plan, window, presenter)) return 1;
-        Uint32 done_event = SDL_RegisterEvents(2);
+        Uint32 done_event = SDL_RegisterEvents(3);
         if (done_event == static_cast<Uint32>(-1)) done_event = SDL_USEREVENT;
         const Uint32 signal_event = done_event + 1;
+        const Uint32 frame_event = done_event + 2;
         signals.start(signal_event);
 
         pc::RealClock clock;
         Bridge bridge(clock);
         bridge.set_tap_assist(config.tap_assist);
+        bridge.set_shot_handler([recorder = run.recorder](const Frame& f, std::uint64_t us, const std::string& file) {
+            save_shot(f, us, file, recorder);
+        });
+        if (run.watch != nullptr) bridge.watch(run.watch);
+        bridge.watch_frames([frame_event] {
+            SDL_Event ev{};
+            ev.type = frame_event;
+            SDL_PushEvent(&ev);
+        });
         std::atomic<bool> done{false};
         const Program game_main = program;
-        std::thread game = start_game(game_main, bridge, clock, outcome, done, done_event);
-        WindowLoop loop(window.get(), presenter, bridge, done, done_event, config, signal_event);
+        std::thread game = start_game(game_main, bridge, clock, outcome, done, done_event, run);
+        WindowLoop loop(window.get(), presenter, bridge, done, done_event, config, signal_event, frame_event);
         note_start(loop, config.fullscreen, end);
         // Fullscreen once the window's own size and place are known, to come back to.
         if (config.fullscreen) SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "host/png_writer.hpp"
-#include "host/screenshot.hpp"
 #include "host/sdl/x11_errors.hpp"
 #include "pc/paths.hpp"
 
@@ -17,9 +13,17 @@ namespace {
 
 // In a window the mouse pointer goes away after this long without moving.
 constexpr Uint64 kCursorIdleMs = 2000;
-// How long before a present the frame is asked for: the machine hands it over at its next poll,
-// so the present shows what the machine drew just before it rather than a refresh earlier.
-constexpr std::chrono::milliseconds kFrameLead{4};
+// With nothing to show, the window still looks this often whether it was taken away under it.
+constexpr int kIdleLookMs = 1000;
+// A new frame this soon after keys went to the machine shows what they did: it is presented at
+// once, not at the display's next beat (a present with vsync still waits for its refresh).
+constexpr std::chrono::milliseconds kKeyAnswer{40};
+constexpr int kBeatsForFrames = 2;
+
+// The speeds a recording can be watched at.
+constexpr double kWatchSpeeds[] = {0.25, 0.5, 1, 2, 4, 8};
+constexpr const char* kWatchSpeedNames[] = {"1/4", "1/2", "1", "2", "4", "8"};
+constexpr int kWatchSpeedCount = 6;
 
 // The keys the window keeps for itself: they never reach the game.
 bool host_key(SDL_Scancode sc) {
@@ -29,36 +33,72 @@ bool host_key(SDL_Scancode sc) {
 }  // namespace
 
 WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge, std::atomic<bool>& done,
-                       Uint32 done_event, const WindowConfig& config, Uint32 signal_event)
-    : window_(window), presenter_(presenter), bridge_(bridge), done_(done), done_event_(done_event),
-      signal_event_(signal_event), pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad) {
+                       Uint32 done_event, const WindowConfig& config, Uint32 signal_event, Uint32 frame_event)
+    : window_(window), presenter_(presenter), bridge_(bridge), done_(done), done_event_(done_event), frame_event_(frame_event),
+      signal_event_(signal_event), config_(config), options_(options::values_from(config)),
+      pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad),
+      watching_(config.watching) {
     shown_.blank();
+    if (watching_) show_watch_state();
+    pads_.set_taker([this](const PadSource& s, bool down) {
+        const std::string name = pad_source_name(s);
+        return down ? options_.pad_down(name) : options_.pad_up(name);
+    });
+    presenter_.set_overlay([this](void* pixels, int w, int h, std::size_t pitch) {
+        options_.draw({pixels, w, h, pitch});
+    });
     for (const auto& [usage, target] : config.keys) keyboard_.bind(usage, target);
     note_windowed();
 }
 
-void WindowLoop::run() {
+int WindowLoop::wait_ms() {
     using clock = Presenter::Clock;
-    bool asked = false;  // the next frame is asked of the machine
+    // Away or closing there is nothing to draw; a look now and then at a window gone under us.
+    if (paused_ || closing_ || minimised_) return closing_ ? 100 : kIdleLookMs;
+    if (answers_keys()) return 0;
+    const auto now = clock::now();
+    auto until = now + std::chrono::milliseconds(kIdleLookMs);
+    // On the beat (frames coming, or the window to draw afresh): until the next present is due.
+    // Off it, the machine's nudge wakes the loop for the next new frame.
+    if (on_beat_ || bridge_.frame_waiting() || !presenter_.up_to_date()) until = std::min(until, presenter_.due());
+    long long ms = std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+    if (options_.typist().busy()) {  // until the letter picker's next key is to be typed
+        const Uint64 now_us = SDL_GetTicks64() * 1000, due = options_.typist().due_us();
+        ms = std::min<long long>(ms, due <= now_us ? 0 : static_cast<long long>((due - now_us + 999) / 1000));
+    }
+    if (cursor_shown_) {  // until the pointer is to go
+        const Uint64 idle = SDL_GetTicks64() - last_motion_;
+        ms = std::min<long long>(ms, idle >= kCursorIdleMs ? 0 : static_cast<long long>(kCursorIdleMs - idle));
+    }
+    return static_cast<int>(ms);
+}
+
+bool WindowLoop::answers_keys() const {
+    return bridge_.frame_waiting() && Presenter::Clock::now() - last_keys_ < kKeyAnswer;
+}
+
+void WindowLoop::run() {
     while (!done_.load(std::memory_order_acquire)) {
+        // Asleep until an event (a key goes to the machine the moment it arrives), the next
+        // present while frames are coming, or the machine's nudge for a new frame after a quiet
+        // spell: nothing wakes the window while nothing changes.
         SDL_Event ev;
-        int got = 0;
-        if (paused_ || closing_) {
-            got = SDL_WaitEventTimeout(&ev, 100);  // away or closing there is nothing to draw
-        } else {
-            // Asleep until the frame is to be asked for, then until it is due, unless an event
-            // comes first: a key goes to the machine the moment it arrives.
-            const auto until = asked ? presenter_.due() : presenter_.due() - kFrameLead;
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count();
-            got = wait > 0 ? SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<long long>(wait, 100)))
-                           : SDL_PollEvent(&ev);
-        }
+        const int wait = wait_ms();
+        int got = wait > 0 ? SDL_WaitEventTimeout(&ev, wait) : SDL_PollEvent(&ev);
         while (got != 0) {
             handle(ev);
             got = SDL_PollEvent(&ev);
         }
+        apply_options();
+        // What the letter picker picked, typed in its own time.
+        options_.typist().pass(SDL_GetTicks64() * 1000, [this](std::uint8_t b, std::uint8_t ch) { keys_.push_back({b, ch}); });
+        if (!keys_.empty()) {
+            last_keys_ = Presenter::Clock::now();
+            (void)bridge_.arm_nudge();  // what they do is shown the moment it is drawn
+        }
         bridge_.send_keys(keys_);
         update_pause();
+        if (options_.take_redraw()) presenter_.overlay_changed();
         update_cursor();
         if (window_gone()) close();  // destroyed under us: as good as closed
         if (closing_ || minimised_) continue;
@@ -66,20 +106,26 @@ void WindowLoop::run() {
             presenter_.present();  // the dimmed picture, drawn once and kept
             continue;
         }
-        const auto now = clock::now();
-        if (!asked && now >= presenter_.due() - kFrameLead) {
-            bridge_.request_frame();
-            asked = true;
+        if (Presenter::Clock::now() < presenter_.due() && !answers_keys()) continue;
+        if (bridge_.take_frame(shown_)) {
+            presenter_.upload(shown_);
+            presenter_.present();
+            // Frames coming faster than every other beat (a fade, a fast fall) are looked for at
+            // each beat; slower ones (colours turning at each tick) are each the machine's nudge.
+            const auto now = Presenter::Clock::now();
+            on_beat_ = now - last_fresh_ < kBeatsForFrames * presenter_.step();
+            last_fresh_ = now;
+            if (!on_beat_) on_beat_ = bridge_.arm_nudge();
+        } else if (!presenter_.up_to_date()) {
+            presenter_.present();
+        } else {
+            on_beat_ = bridge_.arm_nudge();  // a quiet beat: sleep until the machine has news
         }
-        if (now < presenter_.due()) continue;
-        if (bridge_.take_frame(shown_)) presenter_.upload(shown_);
-        asked = false;
-        presenter_.present();
     }
 }
 
 void WindowLoop::handle(const SDL_Event& ev) {
-    if (ev.type == done_event_) return;
+    if (ev.type == done_event_ || ev.type == frame_event_) return;  // they only wake the loop
     if (ev.type == signal_event_) {
         close();
         return;
@@ -101,10 +147,16 @@ void WindowLoop::handle(const SDL_Event& ev) {
         if (!closing_) key_down(ev.key);
         break;
     case SDL_KEYUP:
-        if (!closing_ && !host_key(ev.key.keysym.scancode)) keyboard_.key_up(ev.key.keysym.scancode, keys_);
+        if (closing_ || watching_ || options_.key_up(ev.key.keysym.scancode)) break;
+        if (!host_key(ev.key.keysym.scancode)) keyboard_.key_up(ev.key.keysym.scancode, keys_);
         break;
     case SDL_MOUSEMOTION:
         last_motion_ = SDL_GetTicks64();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        // A touch comes as the mouse's left button too.
+        last_motion_ = SDL_GetTicks64();
+        if (!closing_ && ev.button.button == SDL_BUTTON_LEFT) tap(ev.button.x, ev.button.y);
         break;
     case SDL_RENDER_DEVICE_RESET:
         presenter_.reset_textures();
@@ -158,6 +210,12 @@ void WindowLoop::update_cursor() {
 
 void WindowLoop::key_down(const SDL_KeyboardEvent& k) {
     const SDL_Scancode sc = k.keysym.scancode;
+    if (options_.menu_open() && options_.menu().mode() == options::Menu::Mode::WaitKey) {
+        // The key to bind: the window's own keys are only refused (the screen says so), and a
+        // held key's repeats are not another press.
+        if (k.repeat == 0) options_.key_down(sc);
+        return;
+    }
     const bool alt_enter = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (k.keysym.mod & KMOD_ALT) != 0;
     if (alt_enter || sc == SDL_SCANCODE_F11) {
         if (k.repeat == 0) toggle_fullscreen();
@@ -167,16 +225,45 @@ void WindowLoop::key_down(const SDL_KeyboardEvent& k) {
         if (k.repeat == 0) screenshot();
         return;
     }
+    if (watching_) {
+        if (k.repeat == 0) watch_key(sc);
+        return;
+    }
+    if (options_.key_down(sc)) return;
     keyboard_.key_down(sc, k.keysym.sym, k.keysym.mod, keys_);
+}
+
+void WindowLoop::watch_key(SDL_Scancode sc) {
+    switch (sc) {
+    case SDL_SCANCODE_SPACE: watch_paused_ = !watch_paused_; break;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_MINUS:
+    case SDL_SCANCODE_KP_MINUS: speed_ = std::max(0, speed_ - 1); break;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_EQUALS:  // + without Shift
+    case SDL_SCANCODE_KP_PLUS: speed_ = std::min(kWatchSpeedCount - 1, speed_ + 1); break;
+    case SDL_SCANCODE_ESCAPE: close(); return;
+    default: return;
+    }
+    bridge_.set_speed(kWatchSpeeds[speed_]);
+    show_watch_state();
+}
+
+void WindowLoop::show_watch_state() {
+    const std::string title = std::string("pipewell: watching a recording, x") + kWatchSpeedNames[speed_] +
+                              (watch_paused_ ? ", paused (Space goes on)" : "");
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void WindowLoop::update_pause() {
     if (closing_) return;
-    const bool away = (!focused_ && pause_on_focus_loss_) || minimised_;
-    if (away == paused_) return;
-    paused_ = away;
+    const bool away = (!focused_ && pause_on_focus_loss_) || minimised_ || watch_paused_;
     presenter_.set_paused(away);
-    if (away) {
+    // The options screen stops the machine exactly as the window going away does.
+    const bool stop = away || options_.menu_open();
+    if (stop == paused_) return;
+    paused_ = stop;
+    if (stop) {
         keyboard_.release_all(keys_);  // delivered the moment the machine runs again
         pads_.release_all(keys_);
         bridge_.send_keys(keys_);
@@ -196,24 +283,47 @@ void WindowLoop::close() {
 void WindowLoop::toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    keep_fullscreen();
 }
 
-void WindowLoop::screenshot() {
-    const auto path = next_screenshot_path(pc::save_folder().value_or("."));
-    if (!path) {
-        std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n",
-                     kMaxScreenshots);
-        return;
-    }
-    // The whole path: the player's data folder is not where a player would look first.
-    std::error_code ec;
-    const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
-    const std::string shown = (ec ? *path : whole).string();
-    std::string why;
-    if (write_frame_png(path->string(), shown_, &why))
-        std::fprintf(stderr, "pipewell: screenshot %s\n", shown.c_str());
-    else
-        std::fprintf(stderr, "pipewell: cannot write %s: %s\n", shown.c_str(), why.c_str());
+void WindowLoop::keep_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (full == config_.fullscreen) return;
+    config_.fullscreen = full;
+    options::Values v = options_.menu().values();
+    v.fullscreen = full;
+    options_.menu().set_values(v);
+    presenter_.overlay_changed();
+    if (config_.keep) config_.keep(config_);
 }
+
+void WindowLoop::tap(int x, int y) {
+    if (!options_.menu_open() && !options_.picker_open()) return;
+    int px = 0, py = 0, w = 0, h = 0;
+    if (presenter_.picture_point(x, y, px, py, w, h))
+        options_.tap(px, py, w, h);
+    else if (options_.menu_open())
+        options_.tap(-1, -1, 1, 1);  // off the picture: as outside the screen
+}
+
+void WindowLoop::apply_options() {
+    if (!options_.menu().take_changes()) return;
+    WindowConfig next = config_;
+    options::apply(options_.menu().values(), next);
+    if (next.fullscreen != config_.fullscreen)
+        SDL_SetWindowFullscreen(window_, next.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    presenter_.set_view(next.view);
+    pause_on_focus_loss_ = next.pause_on_focus_loss;
+    if (next.tap_assist != config_.tap_assist) bridge_.set_tap_assist(next.tap_assist);
+    if (next.keys != config_.keys) {
+        keyboard_.unbind_all();
+        for (const auto& [usage, target] : next.keys) keyboard_.bind(usage, target);
+    }
+    if (!(next.pad == config_.pad)) pads_.set_config(next.pad, keys_);
+    config_ = std::move(next);
+    if (config_.keep) config_.keep(config_);
+}
+
+void WindowLoop::screenshot() { bridge_.request_shot(); }
 
 }  // namespace host

@@ -11,6 +11,8 @@
 #include "host/frame.hpp"
 #include "host/geometry.hpp"
 #include "host/keymap.hpp"
+#include "host/options/config.hpp"
+#include "host/options/controller.hpp"
 #include "host/sdl/gamepad.hpp"
 #include "host/sdl/keyboard.hpp"
 #include "host/sdl/presenter.hpp"
@@ -21,9 +23,10 @@ namespace host {
 class WindowLoop {
 public:
     // done: set by the machine's thread when the program has ended, with done_event pushed to
-    // wake the loop; signal_event: a signal asked the game to end.
+    // wake the loop; signal_event: a signal asked the game to end; frame_event: the machine left
+    // a new picture (the bridge watching frames pushes it).
     WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge, std::atomic<bool>& done, Uint32 done_event,
-               const WindowConfig& config, Uint32 signal_event);
+               const WindowConfig& config, Uint32 signal_event, Uint32 frame_event);
 
     // The window's own size, and its frame's place, when last it was not fullscreen.
     Size windowed_size() const { return windowed_; }
@@ -34,6 +37,10 @@ public:
     void run();
 
 private:
+    // How long the loop may sleep for an event, in milliseconds (0: not at all).
+    int wait_ms();
+    // A new frame is waiting that may answer keys just sent.
+    bool answers_keys() const;
     void handle(const SDL_Event& ev);
     void window_event(const SDL_WindowEvent& w);
     void note_windowed();
@@ -42,14 +49,23 @@ private:
     void update_pause();
     void close();
     void toggle_fullscreen();
+    void tap(int x, int y);
+    // What the options screen changed, applied at once and handed to config's keep.
+    void apply_options();
+    void keep_fullscreen();
     void screenshot();
+    void watch_key(SDL_Scancode sc);
+    void show_watch_state();
 
     SDL_Window* window_;
     Presenter& presenter_;
     Bridge& bridge_;
     std::atomic<bool>& done_;
     Uint32 done_event_;
+    Uint32 frame_event_;
     Uint32 signal_event_;
+    WindowConfig config_;  // as the player has it now
+    options::Controller options_;
     bool pause_on_focus_loss_;
     Keyboard keyboard_;
     Gamepads pads_;
@@ -58,12 +74,18 @@ private:
     Size windowed_;
     int windowed_x_ = 0, windowed_y_ = 0;
     Uint64 last_motion_ = 0;
+    Presenter::Clock::time_point last_keys_{};  // when keys last went to the machine
+    bool on_beat_ = false;  // frames are coming: the loop wakes at each present's time to look
+    Presenter::Clock::time_point last_fresh_{};  // when a new frame was last presented
     bool cursor_shown_ = true;
     Frame shown_;
     bool focused_ = true;  // until the window system says otherwise, so a bare X server can play
     bool minimised_ = false;
     bool paused_ = false;
     bool closing_ = false;
+    bool watching_ = false;
+    bool watch_paused_ = false;
+    int speed_ = 2;  // an index into the watching speeds, x1/4 to x8
 };
 
 }  // namespace host

@@ -398,7 +398,56 @@
   }
   function draw() {
     ctx.imageSmoothingEnabled = false;
+    // The options screen or the letter picker: the program draws the picture with them over it,
+    // at the canvas's own size.
+    var p = _pw_web_options_picture(canvas.width, canvas.height);
+    if (p) {
+      ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, p, canvas.width * canvas.height * 4), canvas.width, canvas.height), 0, 0);
+      return;
+    }
     ctx.drawImage(work, 0, 0, canvas.width, canvas.height);
+  }
+
+  // ---- the options screen ----------------------------------------------------------------------
+  // The same screen as the window's, kept in the browser's storage as a settings file's text.
+  var OPTIONS_KEY = 'pipewell.ini';
+  function storedOptions() {
+    try { return window.localStorage.getItem(OPTIONS_KEY) || ''; } catch (e) { return ''; }
+  }
+  function optionsChanged() {
+    pw.optionsShown = _pw_web_options_shown();
+    draw();
+    wake();
+  }
+  Module['pwOptionsKept'] = function (text, full, pauseBlur, nearest) {
+    pw.optionsText = text;
+    try { if (text !== storedOptions()) window.localStorage.setItem(OPTIONS_KEY, text); }
+    catch (e) { console.warn('pipewell: the options could not be kept', e); }
+    pauseOnBlur = pauseBlur && params.get('pause') !== 'off';
+    if (canvas) canvas.style.imageRendering = nearest ? 'pixelated' : 'auto';
+    if (!!document.fullscreenElement !== full && pw.ready) fullscreen();
+    if (canvas) layout();
+  };
+  function optionsTap(e) {
+    if (!_pw_web_options_shown()) return;
+    var r = canvas.getBoundingClientRect();
+    var x = Math.floor((e.clientX - r.left) * canvas.width / r.width), y = Math.floor((e.clientY - r.top) * canvas.height / r.height);
+    if (_pw_web_options_tap(x, y, canvas.width, canvas.height)) e.preventDefault();
+    optionsChanged();
+  }
+  // The standard mapping's buttons by the settings file's names, for the screen and the picker.
+  var PAD_NAMES = ['a', 'b', 'x', 'y', 'leftshoulder', 'rightshoulder', 'lefttrigger+', 'righttrigger+', 'back', 'start',
+    'leftstick', 'rightstick', 'dpup', 'dpdown', 'dpleft', 'dpright', 'guide'];
+  var padWas = {}, padTaken = {};
+  // A pad's press or release for the options first; true while what it pressed is theirs.
+  function padEdge(what, name, on) {
+    if (!!padWas[what] === on) return !!padTaken[what];
+    padWas[what] = on;
+    var taken = withString(name, function (p) { return _pw_web_options_pad(p, on ? 1 : 0); }) !== 0;
+    if (on) padTaken[what] = taken;
+    else delete padTaken[what];
+    optionsChanged();
+    return on && taken;
   }
   // The program says when its screen has changed; the page draws it at the next animation frame
   // and asks for none while the picture stands still. The frame's bytes are read where the
@@ -457,6 +506,12 @@
     if (pw.ended || pw.replay) return;
     if (pw.watch) { if (down) watchKey(e); return; }
     if (down) pw.lastKeyAt = performance.now();
+    // The options screen hears a key first: F1, and every key while it is open.
+    if (withString(e.code, function (p) { return _pw_web_options_key(p, down ? (e.repeat ? 2 : 1) : 0); }) !== 0) {
+      e.preventDefault();
+      optionsChanged();
+      return;
+    }
     var taken = key(e.code, down, down ? charOf(e) : 0);
     if (taken && !e.ctrlKey && !e.metaKey) e.preventDefault();
   }
@@ -675,13 +730,16 @@
       seen[g.index] = true;
       pads[g.index] = true;
       var bs = g.buttons || [];
-      Object.keys(PAD_BUTTONS).forEach(function (n) {
-        var b = bs[n];
-        padSet(g.index + ':b' + n, PAD_BUTTONS[n], !!b && (b.pressed || b.value > 0.5));
+      PAD_NAMES.forEach(function (name, n) {
+        var b = bs[n], on = !!b && (b.pressed || b.value > 0.5);
+        var taken = padEdge(g.index + ':b' + n, name, on);
+        if (PAD_BUTTONS[n]) padSet(g.index + ':b' + n, PAD_BUTTONS[n], on && !taken);
       });
-      var x = (g.axes && g.axes[0]) || 0;
-      padSet(g.index + ':x-', 'ArrowLeft', x < -DEAD_ZONE);
-      padSet(g.index + ':x+', 'ArrowRight', x > DEAD_ZONE);
+      var x = (g.axes && g.axes[0]) || 0, y = (g.axes && g.axes[1]) || 0;
+      padEdge(g.index + ':y-', 'lefty-', y < -DEAD_ZONE);
+      padEdge(g.index + ':y+', 'lefty+', y > DEAD_ZONE);
+      padSet(g.index + ':x-', 'ArrowLeft', x < -DEAD_ZONE && !padEdge(g.index + ':x-', 'leftx-', x < -DEAD_ZONE));
+      padSet(g.index + ':x+', 'ArrowRight', x > DEAD_ZONE && !padEdge(g.index + ':x+', 'leftx+', x > DEAD_ZONE));
     }
     Object.keys(pads).forEach(function (k) { if (!seen[k]) padLost(k); });
     if (Object.keys(pads).length === 0) { clearInterval(padTimer); padTimer = 0; }
@@ -824,6 +882,7 @@
       moved();
       layout();
     });
+    withString(storedOptions(), _pw_web_settings);
     layout();
     window.addEventListener('keydown', function (e) { onKey(e, true); });
     window.addEventListener('keyup', function (e) { onKey(e, false); });
@@ -832,6 +891,14 @@
     window.addEventListener('pointermove', moved);
     document.addEventListener('visibilitychange', updateActive);
     $('fullscreen').addEventListener('click', fullscreen);
+    $('options').addEventListener('click', function (e) {
+      e.currentTarget.blur();  // the keys go to the screen, not to the button
+      _pw_web_options_open();
+      optionsChanged();
+    });
+    canvas.addEventListener('pointerdown', optionsTap);
+    // What the letter picker picked, typed on the page's clock.
+    setInterval(function () { if (_pw_web_options_pump(performance.now())) wake(); }, 16);
     $('pause').addEventListener('click', togglePause);
     $('paused').addEventListener('click', function () { if (userPaused) togglePause(); });
     stage.addEventListener('dblclick', fullscreen);

@@ -22,11 +22,18 @@ bool WebHost::key(std::string_view code, bool down, std::uint8_t ch) {
     if (down) {
         if (!active_) return true;  // a key pressed while away waits for the page to come back
         held_.press(*usage);  // a repeat while held sends the make again, as the keyboard's typematic does
+        // A bound key is the game key it stands for and then itself, as in the window.
+        if (const auto& target = bound_[static_cast<std::size_t>(*usage)]) send(make_bytes(*target), 0);
         send(make_bytes(*sc), ch);
     } else if (held_.release(*usage)) {
-        send(break_bytes(*sc), 0);
+        breaks(*usage);
     }
     return true;
+}
+
+void WebHost::breaks(int usage) {
+    if (const auto sc = set1_from_usb(usage)) send(break_bytes(*sc), 0);
+    if (const auto& target = bound_[static_cast<std::size_t>(usage)]) send(break_bytes(*target), 0);
 }
 
 void WebHost::type(char c) {
@@ -46,9 +53,7 @@ void WebHost::set_active(bool active) {
         return;
     }
     clock_.pause();
-    held_.release_all([this](int usage) {
-        if (const auto sc = set1_from_usb(usage)) send(break_bytes(*sc), 0);
-    });
+    held_.release_all([this](int usage) { breaks(usage); });
 }
 
 void WebHost::play(std::vector<ScriptEvent> events) { player_.emplace(std::move(events)); }

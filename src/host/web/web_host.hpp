@@ -3,6 +3,7 @@
 // next idle poll, and holds the machine there while the page is hidden or unfocused.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,16 @@ public:
     bool active() const { return active_; }
     // Touch's short taps: Left and Right held until the game has looked at them (see TapAssist).
     void set_tap_assist(bool on) { assist_ = TapAssist(on); }
+    // From now on the key `usage` also sends `target`'s scan codes, the target first, as the
+    // window's bound keys do; unbind_all forgets every binding.
+    void bind(int usage, ScanCode target) {
+        if (HeldKeys::known(usage)) bound_[static_cast<std::size_t>(usage)] = target;
+    }
+    void unbind_all() { bound_.fill(std::nullopt); }
+    // A byte as the keyboard sends it (the letter picker's typing), at the machine's next poll.
+    void push(std::uint8_t byte, std::uint8_t ch) {
+        if (active_ && !watching_) queue_.emplace_back(byte, ch);
+    }
     // Timed keys as a replay script gives them, fired at their moments on the page's own clock.
     void play(std::vector<ScriptEvent> events);
     // A recording watched: its keys are the only ones the machine gets.
@@ -62,6 +73,8 @@ private:
     std::uint64_t seen_naps_ = 0;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> queue_;  // byte, character
     HeldKeys held_;
+    std::array<std::optional<ScanCode>, HeldKeys::kUsages> bound_{};
+    void breaks(int usage);
     bool active_ = true;
     std::optional<ScriptPlayer> player_;
     bool watching_ = false;

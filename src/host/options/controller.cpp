@@ -1,0 +1,86 @@
+#include "host/options/controller.hpp"
+
+namespace host::options {
+namespace {
+constexpr int kF1 = 58;
+}
+
+void Controller::open_menu() {
+    picker_.close();
+    menu_.open();
+}
+
+bool Controller::key_down(int usage) {
+    if (usage == kF1) {
+        // F1 opens and closes; while waiting for a key it is refused by the screen, not a close.
+        if (!f1_down_) {
+            f1_down_ = true;
+            if (!menu_.is_open()) open_menu();
+            else menu_.key(usage);
+        }
+        return true;
+    }
+    if (!menu_.is_open()) return false;
+    menu_.key(usage);
+    return true;
+}
+
+bool Controller::key_up(int usage) {
+    if (usage == kF1) {
+        f1_down_ = false;
+        return true;
+    }
+    return menu_.is_open();
+}
+
+bool Controller::pad_down(std::string_view s) {
+    if (s == "back") back_held_ = true;
+    if (s == "start") start_held_ = true;
+    const bool chord = (s == "back" && start_held_) || (s == "start" && back_held_);
+    if (!menu_.is_open() && (s == "guide" || chord)) {
+        open_menu();
+        return true;
+    }
+    if (menu_.is_open()) {
+        menu_.pad(s);
+        return true;
+    }
+    const Values& v = menu_.values();
+    if (!v.letters.empty() && s == v.letters) {
+        if (picker_.is_open()) picker_.close();
+        else picker_.open();
+        return true;
+    }
+    if (picker_.is_open()) {
+        if (const char c = picker_.pad(s)) typist_.type(c);
+        return true;
+    }
+    return false;
+}
+
+bool Controller::pad_up(std::string_view s) {
+    if (s == "back") back_held_ = false;
+    if (s == "start") start_held_ = false;
+    // A release the game heard the press of goes to it, so no key sticks down.
+    return false;
+}
+
+bool Controller::tap(int x, int y, int w, int h) {
+    if (menu_.is_open()) {
+        menu_.tap(hit_menu(menu_, w, h, x, y));
+        return true;
+    }
+    int col = 0, row = 0;
+    if (picker_.is_open() && hit_picker(picker_, w, h, x, y, col, row)) {
+        if (const char c = picker_.tap(col, row)) typist_.type(c);
+        return true;
+    }
+    return false;
+}
+
+void Controller::draw(const Canvas& c) const {
+    if (menu_.is_open()) return draw_menu(menu_, c);
+    draw_picker(picker_, c);
+}
+
+}  // namespace host::options

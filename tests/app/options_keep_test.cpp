@@ -1,0 +1,59 @@
+// What the options screen changed is kept in the settings, and nothing else: not the command
+// line's choices for one run, not the window's size.
+#include <gtest/gtest.h>
+
+#include "app/launch.hpp"
+#include "app/settings.hpp"
+
+namespace {
+
+TEST(KeepOptions, OnlyWhatChangedBetweenTwoMomentsIsWritten) {
+    app::CommandLine cl;
+    cl.scale = host::ScaleMode::Integer;  // for this run only
+    app::Settings s;
+    s.keys = {{26, host::ScanCode{0x48, true}}};  // w: Up, the player's own
+    const host::WindowConfig before = app::window_config(s, cl);
+
+    host::WindowConfig now = before;
+    now.tap_assist = true;
+    now.keys.emplace_back(4, host::ScanCode{0x4B, true});  // a: Left, bound on the screen
+    now.pad.letters = "x";
+    const app::Settings kept = app::keep_options(s, before, now);
+    EXPECT_TRUE(kept.tap_assist);
+    EXPECT_EQ(kept.view.scale, host::ScaleMode::Sharp);  // the command line's, never written
+    const std::vector<app::KeyBinding> keys = {{26, host::ScanCode{0x48, true}}, {4, host::ScanCode{0x4B, true}}};
+    EXPECT_EQ(kept.keys, keys);
+    EXPECT_EQ(kept.pad.letters, "x");
+
+    // The scale chosen on the screen is the player's, and kept.
+    host::WindowConfig later = now;
+    later.view.scale = host::ScaleMode::Nearest;
+    EXPECT_EQ(app::keep_options(kept, now, later).view.scale, host::ScaleMode::Nearest);
+    EXPECT_EQ(app::keep_options(kept, now, now), kept);
+}
+
+// The letter picker's button in the file: a button by name, or none; a stick is refused.
+TEST(KeepOptions, TheLetterPickersButtonReadsAndWritesBack) {
+    const struct {
+        const char* line;
+        const char* letters;
+        bool warned;
+    } cases[] = {{"letters = X", "x", false}, {"letters = none", "", false}, {"letters = leftx-", "y", true}, {"letters = bogus", "y", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> warnings;
+        const app::Settings s = app::parse_settings(std::string("[gamepad]\n") + c.line + "\n", warnings);
+        EXPECT_EQ(s.pad.letters, c.letters);
+        EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        std::vector<std::string> again;
+        EXPECT_EQ(app::parse_settings(app::format_settings(s), again), s);
+        EXPECT_TRUE(again.empty());
+        app::Settings changed = s;
+        changed.pad.letters = "rightshoulder";
+        const std::string edited = app::edit_settings(std::string("# mine\n[gamepad]\n") + c.line + "\n", s, changed);
+        EXPECT_EQ(app::parse_settings(edited, again).pad.letters, "rightshoulder");
+        EXPECT_EQ(edited.rfind("# mine\n", 0), 0u);
+    }
+}
+
+}  // namespace
