@@ -375,7 +375,7 @@ def layout_faults(p, touch):
     """What is wrong with the page's layout as it stands: controls off the screen, over the
     picture or over each other, touch targets under 56 px."""
     boxes = p.js("""var out = {};
-        var ids = ['screen', 'pause', 'fullscreen', 'type', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
         ids.forEach(function (id) {
           var e = document.getElementById(id), r = e.getBoundingClientRect();
           if (r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
