@@ -16,6 +16,7 @@ host::WindowConfig window_config(const Settings& s, const CommandLine& cl) {
     c.tap_assist = s.tap_assist;
     for (const KeyBinding& k : s.keys) c.keys.emplace_back(k.usage, k.target);
     c.pad = s.pad;
+    c.record = s.record;
     return c;
 }
 
@@ -45,6 +46,7 @@ Settings keep_options(const Settings& s, const host::WindowConfig& before, const
         for (const auto& [usage, target] : now.keys) out.keys.push_back({usage, target});
     }
     if (!(now.pad == before.pad)) out.pad = now.pad;
+    if (now.record != before.record && now.record) out.record = *now.record;
     return out;
 }
 

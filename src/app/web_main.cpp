@@ -258,6 +258,7 @@ EMSCRIPTEN_KEEPALIVE void pw_web_settings(const char* text) {
     std::vector<std::string> warnings;
     g_settings = app::parse_settings(g_settings_text, warnings);
     g_config = app::window_config(g_settings, app::CommandLine{});
+    g_config.record.reset();  // the page keeps no recordings: the screen offers none
     g_options.controller().menu().set_values(host::options::values_from(g_config));
     apply_options();
     pw_js_options_kept(g_settings_text.c_str(), g_config.fullscreen ? 1 : 0, g_config.pause_on_focus_loss ? 1 : 0,

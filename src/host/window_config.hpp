@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct WindowConfig {
     bool tap_assist = false;
     std::vector<std::pair<int, ScanCode>> keys;  // a physical key (USB usage), the key it sends
     PadConfig pad;
+    // Whether every game is kept as a recording (from the next start); none where the host keeps
+    // no recordings.
+    std::optional<bool> record;
     // Called on the window's thread with the options as they now are, each time the player
     // changed one while playing (on the options screen, or full screen by its key).
     std::function<void(const WindowConfig&)> keep;

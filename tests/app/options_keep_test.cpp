@@ -30,6 +30,12 @@ TEST(KeepOptions, OnlyWhatChangedBetweenTwoMomentsIsWritten) {
     later.view.scale = host::ScaleMode::Nearest;
     EXPECT_EQ(app::keep_options(kept, now, later).view.scale, host::ScaleMode::Nearest);
     EXPECT_EQ(app::keep_options(kept, now, now), kept);
+
+    // Recording games: offered in the window, and kept for the next start.
+    ASSERT_EQ(later.record, std::optional<bool>(false));
+    host::WindowConfig recording = later;
+    recording.record = true;
+    EXPECT_TRUE(app::keep_options(kept, later, recording).record);
 }
 
 // The letter picker's button in the file: a button by name, or none; a stick is refused.

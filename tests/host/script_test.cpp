@@ -97,6 +97,27 @@ TEST(Script, EventsFireByTickAndInScriptOrderWithinATick) {
                    {10, Kind::shot, 0, 0, "a.png"}});
 }
 
+// A script that gives some moments in ticks and some in microseconds: each kind comes out in
+// time order among its own, whatever lies between them.
+TEST(Script, MomentsOfBothKindsEachComeInOrder) {
+    // Written backwards, the two kinds taking turns, enough of them for a sort's merging to matter.
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += i % 2 != 0 ? "at " + std::to_string(2000 - 10 * i) + "us press b\n" : "at " + std::to_string(60 - i) + " press a\n";
+    const host::Script s = parse(text);
+    ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+    std::vector<std::int64_t> ticks;
+    std::vector<std::uint64_t> us;
+    for (const auto& e : s.events) {
+        if (e.at_us) us.push_back(e.us);
+        else ticks.push_back(e.tick);
+    }
+    ASSERT_EQ(ticks.size(), 20u);
+    ASSERT_EQ(us.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end()));
+    EXPECT_TRUE(std::is_sorted(us.begin(), us.end()));
+}
+
 TEST(Script, BadLinesAreReportedWithTheirNumbers) {
     const struct {
         const char* line;

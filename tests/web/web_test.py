@@ -841,15 +841,25 @@ def case_banner(p, a):
 
 
 def case_options(p, a):
-    """The gear button opens the options over the picture and the machine stands still; on the
+    """The pad's Y opens and closes the letter picker. The gear button opens the options over the
+    picture and the machine stands still; on the
     keys page Enter and then A bind A to Left, Escape closes; the binding is in the browser's
     storage as a settings file's line, and after a reload A moves the falling piece left."""
     def shot(name):
         p.shot(a.shots and os.path.join(a.shots, "options-" + name + ".png"))
     def shown():
         return p.js("return pipewell.optionsShown")
+    p.before_scripts(PAD_STAND_IN)
     p.open("?time=1000")
     p.wait_tick(90)
+    # The pad's Y opens the letter picker over the picture, and closes it again.
+    for want in (2, 0):
+        p.js("padPress(3, true)")
+        wait_for("the letter picker to %s" % ("open" if want else "close"), lambda: shown() == want, 10)
+        if want:
+            shot("picker")
+        p.js("padPress(3, false)")
+        time.sleep(0.1)
     p.d.find_element(By.ID, "options").click()
     wait_for("the options to open", lambda: shown() == 1, 10)
     t = p.ticks()

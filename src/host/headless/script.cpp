@@ -367,11 +367,22 @@ Script parse_script(std::istream& in, const std::string& name, const std::string
     if (script.recording && !header.ended() && script.errors.empty())
         script.errors.push_back(name + ":" + std::to_string(last_line) +
                                 ": the recording stops here without its end line: it was cut short (a full disk, a crash, a copy broken off)");
-    // Every event keeps its place among those due at the same moment: the script's order.
-    std::stable_sort(script.events.begin(), script.events.end(), [](const ScriptEvent& a, const ScriptEvent& b) {
-        if (a.at_us != b.at_us) return false;  // kept apart by the player; their order among themselves is kept
-        return a.at_us ? a.us < b.us : a.tick < b.tick;
-    });
+    // Every event keeps its place among those due at the same moment: the script's order. Moments
+    // in ticks and in microseconds are kept apart by the player, so each kind is put in order
+    // among its own, in the places its events had (one sort over both would compare what cannot
+    // be compared, and leave either kind out of order).
+    for (const bool us : {false, true}) {
+        std::vector<std::size_t> places;
+        std::vector<ScriptEvent> own;
+        for (std::size_t i = 0; i < script.events.size(); ++i)
+            if (script.events[i].at_us == us) {
+                places.push_back(i);
+                own.push_back(std::move(script.events[i]));
+            }
+        std::stable_sort(own.begin(), own.end(),
+                         [](const ScriptEvent& a, const ScriptEvent& b) { return a.at_us ? a.us < b.us : a.tick < b.tick; });
+        for (std::size_t k = 0; k < places.size(); ++k) script.events[places[k]] = std::move(own[k]);
+    }
     return script;
 }
 

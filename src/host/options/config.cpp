@@ -27,6 +27,7 @@ Values values_from(const WindowConfig& c) {
     }
     v.letters = c.pad.letters;
     v.dead_zone = c.pad.dead_zone;
+    v.record = c.record;
     return v;
 }
 
@@ -44,6 +45,7 @@ void apply(const Values& v, WindowConfig& c) {
     }
     c.pad.letters = v.letters;
     c.pad.dead_zone = v.dead_zone;
+    if (c.record) c.record = v.record;
 }
 
 }  // namespace host::options

@@ -239,7 +239,8 @@ void Menu::change(const Line& l, int step) {
     }
     default: return;
     }
-    say("");
+    // A game is recorded from its start: the choice counts from the next start of the program.
+    say(l.item == Item::Record ? (*v.record ? "Games are recorded from the next start" : "No recordings from the next start") : "");
     touched();
 }
 

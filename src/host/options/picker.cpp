@@ -11,7 +11,8 @@ constexpr int kCellChars = 4, kRowUnits = kCellH + 5, kPad = 4, kTitleUnits = kC
 constexpr std::string_view kGrid = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 constexpr std::uint32_t kBox = 0xFF26446Eu, kChosen = 0xFFE0A828u, kChosenText = 0xFF1A1400u, kText = 0xFFE8EDF2u,
-                        kDim = 0xFFA8B4C2u, kEdge = 0xFF5C7899u;
+                        kDim = 0xFFA8B4C2u, kEdge = 0xFF5C7899u,
+                        kTitle = 0xFF121A28u;
 
 struct PickerLayout {
     int scale, x, y, w, h;
@@ -101,6 +102,7 @@ void draw_picker(const LetterPicker& p, const Canvas& c) {
     const int s = L.scale;
     // Shaded, not covered: the name being typed may sit behind it.
     c.shade(L.x, L.y, L.w, L.h, 72);
+    c.fill(L.x, L.y, L.w, (kPad + kTitleUnits - 1) * s, kTitle);  // the hint on a band of its own, clear of the picture
     c.frame(L.x, L.y, L.w, L.h, s, kEdge);
     draw_text(c, L.x + kPad * s, L.y + kPad * s, s, "A: type  X: del  Start: OK  B: close", kDim);
     for (int r = 0; r < kPickerRows; ++r) {
