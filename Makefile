@@ -71,9 +71,10 @@ bench-window: deps-test
 # compared byte for byte; RECORD_LOADED=1 keeps every core busy during every other game.
 RECORD_GAMES ?= 20
 RECORD_LOADED ?=
+RECORD_ALL_NAMES ?=
 record-table: deps-test
 	@$(MAKE) --no-print-directory build-all
-	@tools/record-table.sh $(BUILD) $(RECORD_GAMES) $(RECORD_LOADED)
+	@RECORD_ALL_NAMES=$(RECORD_ALL_NAMES) tools/record-table.sh $(BUILD) $(RECORD_GAMES) $(RECORD_LOADED)
 
 # Short by default; FUZZ_RUNS=N for a deep run of N inputs per target.
 FUZZ_SECONDS ?= 20

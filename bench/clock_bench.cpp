@@ -1,6 +1,7 @@
 // The machine on the real clock while the program waits: how late each tick reaches the program
-// (its handler runs) after the moment it is due, and how often the game thread wakes up to get
-// there. Four ways of waiting: a timed wait (sleep), a console read (getch), the name entry's
+// (its handler runs) on the host's clock after the moment it is due, and how often the game
+// thread wakes up to get there. The machine's own time is exact by construction; what is
+// measured here is how closely the pacing follows the host's clock. Four ways of waiting: a timed wait (sleep), a console read (getch), the name entry's
 // peek-and-clock loop and play's bare clock loop. Figures only; nothing here fails.
 #include <time.h>
 
@@ -20,9 +21,17 @@ std::uint64_t g_tick = 0;
 pc::isr_t g_bios08 = nullptr;
 std::uint64_t g_key_after = 0;  // ticks after which the handler types a key, 0: never
 
+std::int64_t g_wall0 = 0;  // the host's clock at boot, in microseconds
+
+std::int64_t wall_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
 void timed_tick() {
     ++g_tick;
-    const auto now = static_cast<std::int64_t>(pc::machine().now_us());
+    const std::int64_t now = wall_us() - g_wall0;
     g_late_us.push_back(now - static_cast<std::int64_t>(pc::tick_start_us(g_tick)));
     if (g_key_after != 0 && g_tick == g_key_after) {
         pc::machine().push_key_byte(0x1C);
@@ -49,6 +58,7 @@ double thread_cpu_s() {
 void run(const char* name, std::uint64_t ticks, void (*wait)(std::uint64_t ticks)) {
     pc::RealClock clock;
     pc::boot(nullptr, clock);
+    g_wall0 = wall_us();
     g_late_us.clear();
     g_tick = 0;
     g_key_after = 0;
@@ -64,11 +74,14 @@ void run(const char* name, std::uint64_t ticks, void (*wait)(std::uint64_t ticks
     std::vector<std::int64_t> late = g_late_us;
     std::sort(late.begin(), late.end());
     const auto at = [&late](double q) { return late.empty() ? 0 : late[static_cast<std::size_t>(q * static_cast<double>(late.size() - 1))]; };
+    const auto within = [&late](std::int64_t lo, std::int64_t hi) {
+        return late.empty() ? 0.0 : 100.0 * static_cast<double>(std::count_if(late.begin(), late.end(), [=](std::int64_t v) { return v >= lo && v <= hi; })) / static_cast<double>(late.size());
+    };
     std::printf("%-22s %4zu ticks  late us: min %5lld median %5lld p99 %5lld max %5lld  within 1 ms: %5.1f %%  "
                 "wake-ups/s %6.1f  cpu %5.2f %%\n",
                 name, late.size(), static_cast<long long>(at(0)), static_cast<long long>(at(0.5)),
                 static_cast<long long>(at(0.99)), static_cast<long long>(at(1)),
-                late.empty() ? 0.0 : 100.0 * static_cast<double>(std::count_if(late.begin(), late.end(), [](std::int64_t v) { return v <= 1000; })) / static_cast<double>(late.size()),
+                within(-1000, 1000),
                 secs > 0 ? static_cast<double>(sleeps) / secs : 0.0, secs > 0 ? 100.0 * cpu / secs : 0.0);
     std::fflush(stdout);
     pc::boot_for_test();

@@ -3,7 +3,8 @@
 # a private X server with a window manager, through xdotool with irregular timing (instant taps,
 # held keys, F12 in play, name entry, Escape in several places), each with --record; then replays
 # every recording with pipewell-replay and compares the status, the text screen, score.dat and
-# every F12 picture byte for byte. LOADED games run with every core kept busy. One table row a
+# every F12 picture byte for byte. LOADED games run with every core kept busy. With
+# RECORD_ALL_NAMES=1 every game is lost and its name typed as instant taps (q u i c k Return). One table row a
 # game; the last line says how many matched. Figures only: it never fails a build.
 set -u
 build=$(cd "${1:-build}" && pwd)
@@ -68,7 +69,7 @@ for g in $(seq 1 "$games"); do
   done
   # Pieces dropped straight down into the start column until it tops out: the game is lost.
   for _ in $(seq 1 30); do key Down; sleep "$(r 0.15 0.4)"; done
-  if [ $((g % 5)) = 3 ]; then
+  if [ $((g % 5)) = 3 ] && [ -z "${RECORD_ALL_NAMES:-}" ]; then
     # Escape in play, held: the high-score screen's first fade ends the program.
     timeout 5 xdotool keydown Escape; sleep "$(r 0.3 0.8)"; timeout 5 xdotool keyup Escape
   else
