@@ -197,7 +197,7 @@ TEST_F(Pad, PressesTakenFirstSendNothingAndNewBindingsReleaseWhatWasHeld) {
     bool take = true;
     pads->set_taker([&](const host::PadSource& s, bool down) {
         seen.emplace_back(host::pad_source_name(s), down);
-        return take;
+        return take ? host::Gamepads::Take::Ours : host::Gamepads::Take::Game;
     });
     EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_A, true), V{});
     take = false;  // let go after the screen closed: still nothing for the game
@@ -219,6 +219,26 @@ TEST_F(Pad, PressesTakenFirstSendNothingAndNewBindingsReleaseWhatWasHeld) {
     EXPECT_EQ(out[1].byte, 0xD0);
     EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, false), V{});
     EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_B, true), V{});  // unbound now
+}
+
+// Back is held back by the options until it is let go, so that Back then Start opens them: let
+// go alone, the game gets Back's key pressed and released at once; a pause or a lost pad in the
+// meantime lets nothing through, so losing the window with Back down never ends the program.
+TEST_F(Pad, APressHeldBackGoesToTheGameWithItsReleaseUnlessTheHostLetsGo) {
+    pump();
+    using Take = host::Gamepads::Take;
+    pads->set_taker([](const host::PadSource& s, bool down) {
+        if (host::pad_source_name(s) != "back") return Take::Game;
+        return down ? Take::Ours : Take::Late;
+    });
+    EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_BACK, true), V{});
+    EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_BACK, false), (V{0x01, 0x81}));
+
+    EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_BACK, true), V{});
+    std::vector<KeyByte> out;
+    pads->release_all(out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(button(SDL_CONTROLLER_BUTTON_BACK, false), V{});
 }
 
 }  // namespace

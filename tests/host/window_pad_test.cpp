@@ -54,6 +54,8 @@ int play_the_pad() {
     stick(30000);
     stick(31000);  // further the same way: nothing new
     stick(0);
+    button(SDL_CONTROLLER_BUTTON_BACK, true);  // held back until let go: Start might still join it
+    button(SDL_CONTROLLER_BUTTON_BACK, false);
     button(SDL_CONTROLLER_BUTTON_A, true);
     SDL_JoystickClose(joy);
     SDL_JoystickDetachVirtual(index);  // unplugged with A held: A goes up
@@ -73,7 +75,7 @@ TEST(WindowPad, APadsButtonsAndStickReachTheProgramAsKeyboardBytes) {
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
     ASSERT_EQ(status, 0);
-    const std::vector<int> want = {0x1C, 0x9C, 0xE0, 0x4B, 0xE0, 0xCB, 0xE0, 0x4D, 0xE0, 0xCD, 0xE0, 0x48, 0xE0, 0xC8};
+    const std::vector<int> want = {0x1C, 0x9C, 0xE0, 0x4B, 0xE0, 0xCB, 0xE0, 0x4D, 0xE0, 0xCD, 0x01, 0x81, 0xE0, 0x48, 0xE0, 0xC8};
     EXPECT_EQ(received, want);
 }
 

@@ -38,6 +38,7 @@ bool Controller::pad_down(std::string_view s) {
     if (s == "start") start_held_ = true;
     const bool chord = (s == "back" && start_held_) || (s == "start" && back_held_);
     if (!menu_.is_open() && (s == "guide" || chord)) {
+        back_waiting_ = false;  // a chord's Back never reaches the game
         open_menu();
         return true;
     }
@@ -55,12 +56,25 @@ bool Controller::pad_down(std::string_view s) {
         if (const char c = picker_.pad(s)) typist_.type(c);
         return true;
     }
+    // Back waits to be let go: Start before then makes it the screen's chord, not the game's key
+    // (by default Escape, which would end the program before the chord was complete).
+    if (s == "back") {
+        back_waiting_ = true;
+        return true;
+    }
     return false;
 }
 
 bool Controller::pad_up(std::string_view s) {
-    if (s == "back") back_held_ = false;
     if (s == "start") start_held_ = false;
+    if (s == "back") {
+        back_held_ = false;
+        // Let go alone: the game gets Back's press and its release now.
+        if (back_waiting_) {
+            back_waiting_ = false;
+            return true;
+        }
+    }
     // A release the game heard the press of goes to it, so no key sticks down.
     return false;
 }

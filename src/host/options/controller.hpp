@@ -25,7 +25,10 @@ public:
     bool key_up(int usage);
     // A pad's button or stick direction (the settings file's names): true when it is ours. Guide
     // or Back with Start opens the screen; the letters button opens the picker; while either is
-    // open every press is theirs.
+    // open every press is theirs. Back's press is held back until it is let go, so that Back then
+    // Start opens the screen without the game hearing Back: pad_up("back") answers true when the
+    // host is to give the game Back's press and release together now (not when a pad is lost or
+    // the machine pauses: those let nothing through).
     bool pad_down(std::string_view source);
     bool pad_up(std::string_view source);
     // A click or touch at x, y of the picture (w x h): true when the screen or the picker took it.
@@ -51,7 +54,7 @@ private:
     Menu menu_;
     LetterPicker picker_;
     Typist typist_;
-    bool back_held_ = false, start_held_ = false;
+    bool back_held_ = false, start_held_ = false, back_waiting_ = false;
     bool f1_down_ = false;
 };
 

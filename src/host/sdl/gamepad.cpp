@@ -87,13 +87,14 @@ bool Gamepads::sending(const ScanCode& target) const {
     });
 }
 
-void Gamepads::source(SDL_JoystickID pad, PadSource s, bool down, std::vector<KeyByte>& out) {
+void Gamepads::source(SDL_JoystickID pad, PadSource s, bool down, std::vector<KeyByte>& out, bool forced) {
     const auto same = [&](const Held& h) { return h.pad == pad && h.source == s; };
     const auto it = std::find_if(held_.begin(), held_.end(), same);
     if (down == (it != held_.end())) return;  // no repeat storm: a held button says nothing more
     // Unbound and taken sources are held too, so that a stick resting past the dead zone is one
     // press for whoever takes it.
-    const bool taken = taken_ && taken_(s, down);
+    const Take take = taker_ ? taker_(s, down) : Take::Game;
+    const bool taken = take != Take::Game;
     if (down) {
         const ScanCode* target = taken ? nullptr : target_of(s);
         // A key goes down with its first source, so a D-pad and a stick pushed the same way make one press.
@@ -103,7 +104,14 @@ void Gamepads::source(SDL_JoystickID pad, PadSource s, bool down, std::vector<Ke
         const bool sent = it->sends;
         held_.erase(it);
         const ScanCode* target = target_of(s);
-        if (sent && target != nullptr && !sending(*target)) append(break_bytes(*target), out);
+        if (target == nullptr || sending(*target)) return;
+        if (sent) {
+            append(break_bytes(*target), out);
+        } else if (take == Take::Late && !forced) {
+            // A press the taker held back until now (Back, waiting to see whether Start joins it).
+            append(make_bytes(*target), out);
+            append(break_bytes(*target), out);
+        }
     }
 }
 
@@ -117,7 +125,7 @@ void Gamepads::drop(SDL_JoystickID pad, std::vector<KeyByte>& out) {
     std::vector<Held> mine;
     for (const Held& h : held_)
         if (h.pad == pad) mine.push_back(h);
-    for (const Held& h : mine) source(pad, h.source, false, out);
+    for (const Held& h : mine) source(pad, h.source, false, out, true);
     if (const auto it = pads_.find(pad); it != pads_.end()) {
         SDL_GameControllerClose(it->second);
         pads_.erase(it);
@@ -127,7 +135,7 @@ void Gamepads::drop(SDL_JoystickID pad, std::vector<KeyByte>& out) {
 void Gamepads::release_all(std::vector<KeyByte>& out) {
     while (!held_.empty()) {
         const Held h = held_.back();
-        source(h.pad, h.source, false, out);
+        source(h.pad, h.source, false, out, true);
     }
 }
 

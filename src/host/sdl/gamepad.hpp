@@ -27,14 +27,19 @@ public:
     // The window lost the keyboard: every key a pad holds goes up.
     void release_all(std::vector<KeyByte>& out);
     int open_count() const { return static_cast<int>(pads_.size()); }
-    // Every press and release of a source is shown to taken first; a press it takes sends the
-    // game nothing, nor does its release (the options screen and the letter picker take theirs).
-    void set_taker(std::function<bool(const PadSource&, bool down)> taken) { taken_ = std::move(taken); }
+    // Every press and release of a source is shown to the taker first. A press it takes (Ours)
+    // sends the game nothing, nor does its release (the options screen and the letter picker take
+    // theirs). A release it answers Late sends the game the press it held back and the release
+    // together (Back, which waits to see whether Start joins it); a pad lost or the machine paused
+    // lets nothing held back through.
+    enum class Take { Game, Ours, Late };
+    void set_taker(std::function<Take(const PadSource&, bool down)> taker) { taker_ = std::move(taker); }
     // New bindings from now on; every key a pad holds goes up first.
     void set_config(PadConfig config, std::vector<KeyByte>& out);
 
 private:
-    void source(SDL_JoystickID pad, PadSource s, bool down, std::vector<KeyByte>& out);
+    // forced: let go by the host (a pad lost, the machine paused), not by the player.
+    void source(SDL_JoystickID pad, PadSource s, bool down, std::vector<KeyByte>& out, bool forced = false);
     void axis(SDL_JoystickID pad, int axis, int value, std::vector<KeyByte>& out);
     void drop(SDL_JoystickID pad, std::vector<KeyByte>& out);
     const ScanCode* target_of(const PadSource& s) const;
@@ -49,7 +54,7 @@ private:
         bool sends;  // its press went to the game
     };
     std::vector<Held> held_;
-    std::function<bool(const PadSource&, bool)> taken_;
+    std::function<Take(const PadSource&, bool)> taker_;
     bool sending(const ScanCode& target) const;
 };
 

@@ -41,8 +41,10 @@ WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge,
     shown_.blank();
     if (watching_) show_watch_state();
     pads_.set_taker([this](const PadSource& s, bool down) {
+        using Take = Gamepads::Take;
         const std::string name = pad_source_name(s);
-        return down ? options_.pad_down(name) : options_.pad_up(name);
+        if (down) return options_.pad_down(name) ? Take::Ours : Take::Game;
+        return options_.pad_up(name) ? Take::Late : Take::Game;
     });
     presenter_.set_overlay([this](void* pixels, int w, int h, std::size_t pitch) {
         options_.draw({pixels, w, h, pitch});

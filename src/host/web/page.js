@@ -445,10 +445,13 @@
     if (!!padWas[what] === on) return !!padTaken[what];
     padWas[what] = on;
     var taken = withString(name, function (p) { return _pw_web_options_pad(p, on ? 1 : 0); }) !== 0;
+    var heldBack = !on && taken && padTaken[what];
     if (on) padTaken[what] = taken;
     else delete padTaken[what];
     optionsChanged();
-    return on && taken;
+    // A release the options take after taking the press: the press was only held back (Back,
+    // waiting to see whether Start joins it), and goes to the game now with its release.
+    return heldBack ? 'late' : on && taken;
   }
   // The program says when its screen has changed; the page draws it at the next animation frame
   // and asks for none while the picture stands still. The frame's bytes are read where the
@@ -749,7 +752,9 @@
       var bs = g.buttons || [];
       var source = function (what, name, on) {
         var taken = padEdge(what, name, on);
-        if (padCode[name]) padSet(what, padCode[name], on && !taken);
+        if (!padCode[name]) return;
+        if (taken === 'late') padSet(what, padCode[name], true);
+        padSet(what, padCode[name], on && !taken);
       };
       PAD_NAMES.forEach(function (name, n) {
         var b = bs[n];
