@@ -24,7 +24,7 @@ web: deps-web
 	mkdir -p $(WEB_BUILD)/data $(WEB_BUILD)/icons
 	$(BUILD)/tools/assetgen/assetgen $(WEB_BUILD)/data --icons $(WEB_BUILD)/icons >/dev/null
 	@$(call configured,$(WEB_BUILD)) || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel $(if $(WEB_CXXFLAGS),-DCMAKE_CXX_FLAGS="$(WEB_CXXFLAGS)") -DPW_WEB_DATA=$(abspath $(WEB_BUILD)/data) -DPW_WEB_ICONS=$(abspath $(WEB_BUILD)/icons)
+	  -DCMAKE_BUILD_TYPE=Release $(if $(WEB_CXXFLAGS),-DCMAKE_CXX_FLAGS="$(WEB_CXXFLAGS)") -DPW_WEB_DATA=$(abspath $(WEB_BUILD)/data) -DPW_WEB_ICONS=$(abspath $(WEB_BUILD)/icons)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@ls -l $(WEB_BUILD)/site
 

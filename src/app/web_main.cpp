@@ -5,6 +5,7 @@
 //                                       files in $XDG_DATA_HOME/pipewell, kept by the page
 //   --replay SCRIPT [--time SECONDS]    a replay script on the virtual clock, as pipewell-replay
 //                                       runs it, its captures left in /replay for the page
+//   --watch RECORDING                   a recording played at the page's pace, then play
 #include <emscripten.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/replay.hpp"
@@ -23,11 +25,13 @@
 #include "host/geometry.hpp"
 #include "host/headless/script.hpp"
 #include "host/number.hpp"
+#include "host/recorder.hpp"
 #include "host/run_program.hpp"
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
 #include "host/web/web_host.hpp"
 #include "host/web/web_options.hpp"
+#include "host/pad_binding.hpp"
 #include "host/options/config.hpp"
 #include "app/launch.hpp"
 #include "app/settings.hpp"
@@ -43,6 +47,9 @@ void pw_js_started();
 void pw_js_frame_due();
 void pw_js_replay_done(const char* utf8_text, int status);
 void pw_js_playing(int on);
+void pw_js_recording(const char* text);
+void pw_js_watching(const char* name);
+void pw_js_watch_done(const char* utf8_text, int status, int stopped);
 void pw_js_options_kept(const char* settings_text, int fullscreen, int pause_on_blur, int nearest);
 }
 
@@ -50,12 +57,19 @@ namespace {
 
 constexpr const char* kDataDir = "/data";  // packed with the page
 constexpr const char* kReplayDir = "/replay";
+constexpr const char* kWatchDir = "/watch";  // a recording's own table, never the player's
+
+#ifndef PW_VERSION
+#define PW_VERSION ""
+#endif
 
 host::WebHost* g_host = nullptr;
 host::WebPicture g_picture;
 bool g_booted = false;
 bool g_restart = false;
 bool g_tap_assist = false;
+std::string g_watch;       // the recording to watch next, as a path
+std::string g_watch_name;  // and as the player knows it
 
 // The options, kept by the page in the browser's storage as the text of a settings file: read
 // with the window's reader, each change written in with the window's editor.
@@ -131,26 +145,87 @@ void set_playing(bool on) {
     pw_js_playing(on ? 1 : 0);
 }
 
+// A run of the game on the page's host; watching plays `watch`'s keys, else the page's are taken
+// and recorded.
+host::RunResult run(host::WebHost& web, host::WebClock& clock, std::int64_t start, pc::InputLog* log) {
+    g_host = &web;
+    apply_options();
+    const host::RunResult r = host::run_program(web, clock, [] {
+        pw::reset_everything();  // another go starts as a fresh load of the program would
+        pw::frame_hook = [] { set_playing(true); };
+        pw::game_hook = [] { set_playing(false); };
+        g_booted = true;
+        pw_js_started();
+        return pw::main();
+    }, start, log);
+    g_host = nullptr;
+    set_playing(false);
+    return r;
+}
+
+void play_one(std::optional<std::int64_t> time) {
+    host::WebClock clock;
+    host::WebHost web(clock, g_picture, &pw_js_frame_due);
+    web.set_tap_assist(g_tap_assist);
+    const std::int64_t start = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
+    host::Recorder rec(start, PW_VERSION);
+    const host::RunResult r = run(web, clock, start, &rec);
+    rec.finish(r.end_us, r.status);
+    pw_js_recording(rec.text().c_str());
+    pw_js_ended(pc::cp437_to_utf8(r.text).c_str(), r.status);
+}
+
+// A recording played at the page's pace (or faster, or slower), in a scratch folder of its own,
+// so watching never touches the player's table.
+void watch_one(const std::string& path, const std::string& name) {
+    std::ifstream in(path);
+    host::Script s = host::parse_script(in, name, PW_VERSION);
+    if (!in.is_open()) s.errors.insert(s.errors.begin(), "pipewell: cannot read " + name);
+    for (const std::string& w : s.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    if (!s.errors.empty()) {
+        std::string text;
+        for (const std::string& e : s.errors) {
+            std::fprintf(stderr, "%s\n", e.c_str());
+            text += e + "\n";
+        }
+        pw_js_watch_done(text.c_str(), 2, 0);
+        return;
+    }
+    std::error_code ec;
+    fs::remove_all(kWatchDir, ec);
+    lay_out_data(kWatchDir);
+    const fs::path back = fs::current_path(ec);
+    fs::current_path(kWatchDir, ec);
+    pc::set_file_layout(pc::FileLayout::Replay);
+    host::WebClock clock;
+    host::WebHost web(clock, g_picture, &pw_js_frame_due);
+    web.watch(std::move(s.events));
+    pw_js_watching(name.c_str());
+    std::string text;
+    int status = 0, stopped = 0;
+    try {
+        const host::RunResult r = run(web, clock, s.start_time.value_or(0), nullptr);
+        text = pc::cp437_to_utf8(r.text);
+        status = r.status;
+    } catch (const host::WebHost::Stopped&) {
+        g_host = nullptr;
+        set_playing(false);
+        stopped = 1;
+    }
+    pc::set_file_layout(pc::FileLayout::Player);
+    fs::current_path(back, ec);
+    pw_js_watch_done(text.c_str(), status, stopped);
+}
+
 [[noreturn]] void play(std::optional<std::int64_t> time) {
     pc::set_file_layout(pc::FileLayout::Player);
     for (;;) {
-        host::WebClock clock;
-        host::WebHost web(clock, g_picture, &pw_js_frame_due);
-        web.set_tap_assist(g_tap_assist);
-        g_host = &web;
-        apply_options();
-        const std::int64_t start = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
-        const host::RunResult r = host::run_program(web, clock, [] {
-            pw::reset_everything();  // another go starts as a fresh load of the program would
-            pw::frame_hook = [] { set_playing(true); };
-            pw::game_hook = [] { set_playing(false); };
-            g_booted = true;
-            pw_js_started();
-            return pw::main();
-        }, start);
-        g_host = nullptr;
-        set_playing(false);
-        pw_js_ended(pc::cp437_to_utf8(r.text).c_str(), r.status);
+        if (!g_watch.empty()) {
+            const std::string path = std::exchange(g_watch, {}), name = std::exchange(g_watch_name, {});
+            watch_one(path, name);
+        } else {
+            play_one(time);
+        }
         // The farewell stays on the page until the player asks for another go.
         g_restart = false;
         while (!g_restart) emscripten_sleep(100);
@@ -229,6 +304,30 @@ EMSCRIPTEN_KEEPALIVE void pw_web_options_open() {
     after_options();
 }
 
+// What a pad's button or stick direction (the settings file's name) sends, as the page's key
+// code ("ArrowLeft"), from the options' pad bindings; "" for nothing. The stick's dead zone in
+// thousandths of its travel for "deadzone".
+EMSCRIPTEN_KEEPALIVE const char* pw_web_pad_code(const char* source) {
+    static std::string out;
+    out.clear();
+    if (source == nullptr) return out.c_str();
+    if (std::string_view(source) == "deadzone") {
+        out = std::to_string(g_config.pad.dead_zone * 1000 / 32767);
+        return out.c_str();
+    }
+    const auto s = host::pad_source_from_name(source);
+    if (!s) return out.c_str();
+    static constexpr const char* kCodes[][2] = {{"left", "ArrowLeft"}, {"right", "ArrowRight"}, {"up", "ArrowUp"},
+                                                {"down", "ArrowDown"}, {"enter", "Enter"}, {"esc", "Escape"}};
+    for (const host::PadBinding& b : g_config.pad.bindings) {
+        if (!(b.source == *s)) continue;
+        for (const auto& [name, code] : kCodes)
+            if (host::key_from_name(name)->key == b.target) out = code;
+        break;  // a source bound twice counts with its first binding, as in the window
+    }
+    return out.c_str();
+}
+
 // 1 while the screen is open, 2 while the letter picker is; 0 otherwise.
 EMSCRIPTEN_KEEPALIVE int pw_web_options_shown() {
     auto& c = g_options.controller();
@@ -271,6 +370,23 @@ EMSCRIPTEN_KEEPALIVE int pw_web_ticks() { return g_booted ? pc::machine().ticks(
 
 EMSCRIPTEN_KEEPALIVE void pw_web_restart() { g_restart = true; }
 
+// Watch the recording at path (named so in messages) once the program on the page has ended.
+EMSCRIPTEN_KEEPALIVE void pw_web_watch(const char* path, const char* name) {
+    if (path == nullptr || name == nullptr) return;
+    g_watch = path;
+    g_watch_name = name;
+    g_restart = true;
+}
+
+// While watching: the speed (a quarter to eight times the recording's own), a pause, the end.
+EMSCRIPTEN_KEEPALIVE void pw_web_watch_speed(double speed) {
+    if (g_host != nullptr && g_host->watching() && speed >= 0.25 && speed <= 8) g_host->clock().set_speed(speed);
+}
+
+EMSCRIPTEN_KEEPALIVE void pw_web_watch_stop() {
+    if (g_host != nullptr && g_host->watching()) g_host->stop();
+}
+
 // Where the picture goes on a page of w x h device pixels: out[0..4] = factor, x, y, w, h.
 EMSCRIPTEN_KEEPALIVE void pw_web_place(int w, int h, int* out) {
     const host::Placement p = host::place_picture(w, h, g_config.view);
@@ -296,6 +412,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const std::optional<std::string> time = option(args, "--time");
     if (const auto script = option(args, "--replay")) return replay(*script, time.value_or("0"));
+    if (const auto file = option(args, "--watch")) {
+        g_watch = *file;
+        g_watch_name = *file;
+    }
     // A start time is refused as pipewell-replay refuses it, on the page for the player to see.
     std::optional<std::int64_t> start;
     if (time) {

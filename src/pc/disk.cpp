@@ -160,7 +160,7 @@ bool replace_contents(const std::string& path, const void* bytes, std::size_t n,
     Fd fd(made);
     // The new file keeps the old one's permissions, so a file shared with others stays theirs too.
     struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd.get(), old.st_mode & 07777);
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd.get(), old.st_mode & 0777);
     const auto give_up = [&](int err) {
         if (still_ours(fd.get(), tmp)) (void)::unlink(tmp.c_str());
         set_why(why, reason(tmp, err));

@@ -375,7 +375,7 @@ def layout_faults(p, touch):
     """What is wrong with the page's layout as it stands: controls off the screen, over the
     picture or over each other, touch targets under 56 px."""
     boxes = p.js("""var out = {};
-        var ids = ['screen', 'pause', 'fullscreen', 'type', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
         ids.forEach(function (id) {
           var e = document.getElementById(id), r = e.getBoundingClientRect();
           if (r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
@@ -630,8 +630,20 @@ def case_table(p, a):
     # After the table, the next game's intermission: the screen may sleep again.
     wait_for("the screen let go at the intermission", lambda: wake_state(p) == 0, 30)
     check(not p.js("return pipewell.wakeLocked"), "the page holds no wake lock at the intermission")
+    # The long press on Esc ends the program; its recording replays natively to the same end.
+    table = bytes(p.js("return Array.from(pipewell.FS.readFile(pipewell.save + '/score.dat'))"))
+    p.finger("esc", 3.0)
+    wait_for("the end of the program", lambda: p.js("return pipewell.ended && !!pipewell.recording"), 20, 0.1)
+    check(p.d.find_element(By.ID, "save-recording").is_displayed(), "Save recording is offered")
+    rec = p.js("return pipewell.recording")
+    status, text, native_table, _ = native_run(a, rec, low_table())
+    check(status == p.js("return pipewell.endedStatus") == 1, "the recording replays to the same status (%d)" % status)
+    check(text == p.js("return pipewell.endedText"), "the recording replays to the same text screen")
+    check(native_table == table, "the recording replays to the same table")
+    wait_for("the recording kept", lambda: "/save/last-recording.txt" in kept_files(p), 10)
     kept = kept_files(p)
-    check(sorted(kept) == ["/save/score.dat"], "only the table is kept, no picture: %s" % sorted(kept))
+    check(sorted(kept) == ["/save/last-recording.txt", "/save/score.dat"], "only the table and the recording are kept, no picture: %s" % sorted(kept))
+    check(kept["/save/last-recording.txt"] == rec.encode(), "the last recording is kept as it was made")
     p.d.quit()
     # A new browser on the same profile: a restart, not only a reload.
     o = webdriver.ChromeOptions()
@@ -670,6 +682,65 @@ def case_tabs(p, a):
     names = table_names(kept_files(p)["/save/score.dat"])
     print("tabs: merges %r, table %r" % ([tab("a", "pw.merges"), tab("b", "pw.merges")], names))
     check("ABC      " in names and "XYZ      " in names, "both names kept: %r" % names)
+
+
+def native_run(a, script_text, table, record=False):
+    """pipewell-replay on the script in a scratch folder with the data files and the table:
+    (status, stdout, score.dat, the recording it made)."""
+    d = tempfile.mkdtemp(prefix="pipewell-native-")
+    try:
+        for n in os.listdir(a.data):
+            if os.path.isfile(os.path.join(a.data, n)) and not os.access(os.path.join(a.data, n), os.X_OK):
+                shutil.copy(os.path.join(a.data, n), d)
+        if table is not None:
+            with open(os.path.join(d, "score.dat"), "wb") as f:
+                f.write(table)
+        with open(os.path.join(d, "s.txt"), "w") as f:
+            f.write(script_text)
+        cmd = [a.replay] + (["--record", "rec.txt"] if record else []) + ["s.txt"]
+        r = subprocess.run(cmd, cwd=d, capture_output=True, timeout=120)
+        read = lambda n: open(os.path.join(d, n), "rb").read() if os.path.exists(os.path.join(d, n)) else None
+        return r.returncode, r.stdout.decode("utf-8"), read("score.dat"), read("rec.txt")
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def case_watch(p, a):
+    """A native recording watched in the page: Space pauses it, Right makes it eight times as
+    fast, and it ends as the native run did; Escape stops a second watch. The player's own table
+    is never touched by either."""
+    seed_table(p)
+    short = "at 100 tap enter\nat 250 press left\nat 256 release left\nat 262 tap up\nat 270 tap down\nat 330 quit\n"
+    status, text, _, rec = native_run(a, short, low_table(), record=True)
+    check(rec is not None and rec.startswith(b"#"), "pipewell-replay wrote its recording")
+    p.put("native.txt", rec)
+    p.open("?watch=native.txt")
+    wait_for("watching", lambda: p.js("return pipewell.watch && pipewell.watchName === 'native.txt'"), 20)
+    p.wait_tick(20)
+    p.key(Keys.SPACE, 0.02)
+    wait_for("the pause", lambda: "(paused)" in p.d.find_element(By.ID, "watching").text, 5)
+    t0 = p.ticks()
+    time.sleep(0.4)  # standing still is what is looked for: a stretch with nothing happening
+    check(p.ticks() - t0 <= 1, "Space pauses the recording (%d ticks went by)" % (p.ticks() - t0))
+    p.key(Keys.SPACE, 0.02)
+    for _ in range(3):
+        p.key(Keys.RIGHT, 0.02)
+    check(p.js("return pipewell.watchSpeed") == 8, "Right three times: eight times as fast")
+    t0 = time.monotonic()
+    wait_for("the recording's end", lambda: p.js("return pipewell.watchDone"), 60, 0.1)
+    print("watch: the rest of a %.1f s recording watched at x8 (as fast as the page can) in %.1f s" % (330 / 18.2065, time.monotonic() - t0))
+    check(p.js("return pipewell.watchStatus") == status, "the watched run ends with the native status")
+    shown = p.d.find_element(By.ID, "banner-text").text
+    check(text.strip().splitlines()[-1] in shown, "the watched run ends on the native text screen")
+    p.shot(a.shots and os.path.join(a.shots, "watched.png"))
+    p.open("?watch=native.txt")
+    wait_for("watching again", lambda: p.js("return pipewell.watch"), 20)
+    p.wait_tick(30)
+    p.key(Keys.ESCAPE, 0.02)
+    wait_for("watching stopped", lambda: p.js("return pipewell.watchDone && pipewell.watchStopped"), 10)
+    check("stopped watching" in p.d.find_element(By.ID, "banner-text").text, "the page says the watch was stopped")
+    after = bytes(p.js("return Array.from(pipewell.FS.readFile(pipewell.save + '/score.dat'))"))
+    check(after == low_table() and kept_files(p)["/save/score.dat"] == low_table(), "watching left the player's table as it was")
 
 
 def case_storage(p, a):
@@ -771,9 +842,9 @@ def case_banner(p, a):
 
 def case_options(p, a):
     """The pad's Y opens and closes the letter picker. The gear button opens the options over the
-    picture and the machine stands still; on the
-    keys page Enter and then A bind A to Left, Escape closes; the binding is in the browser's
-    storage as a settings file's line, and after a reload A moves the falling piece left."""
+    picture and the machine stands still; on the keys page Enter and then A bind A to Left, on the
+    pad page the pad's X; Escape closes; both are in the browser's storage as a settings file's
+    lines, and after a reload A and then X move the falling piece left."""
     def shot(name):
         p.shot(a.shots and os.path.join(a.shots, "options-" + name + ".png"))
     def shown():
@@ -804,23 +875,37 @@ def case_options(p, a):
     p.key(Keys.ENTER)
     p.key("a")
     shot("bound")
+    # On the pad page, Left's first button: the pad's X for it.
+    p.key(Keys.TAB)
+    p.key(Keys.ENTER)
+    p.js("padPress(2, true)")
+    wait_for("X bound", lambda: "left = x" in (p.js("return pipewell.optionsText") or ""), 5)
+    p.js("padPress(2, false)")
     p.key(Keys.ESCAPE)
     wait_for("the options to close", lambda: shown() == 0, 10)
     text = p.js("return localStorage.getItem('pipewell.ini')") or ""
     check("left = a" in text.splitlines(), "A for Left is not kept: " + repr(text))
+    check("left = x, leftx-" in text.splitlines(), "the pad's X for Left is not kept: " + repr(text))
     t = p.ticks()
     p.wait_tick(t + 3, 10)  # going on again
 
-    p.open("?time=1000")
+    p.open("?time=1000")  # the pad stands in on every page this browser loads
     p.wait_tick(90)
     p.key(Keys.ENTER)
     wait_for("the falling piece in column 6", lambda: piece_column(p.screen()) == 6, 30)
     p.wait_tick(p.ticks() + 45)
     ActionChains(p.d).key_down("a").perform()
     try:
-        wait_for("A to move the piece left", lambda: (piece_column(p.screen()) or 6) < 6, 5, 0.01)
+        c = wait_for("A to move the piece left", lambda: (piece_column(p.screen()) or 6) < 6 and piece_column(p.screen()), 5, 0.01)
     finally:
         ActionChains(p.d).key_up("a").perform()
+    time.sleep(0.2)
+    c = piece_column(p.screen())
+    p.js("padPress(2, true)")
+    try:
+        wait_for("the pad's X to move the piece left", lambda: (piece_column(p.screen()) or 6) < c, 5, 0.01)
+    finally:
+        p.js("padPress(2, false)")
 
 
 def case_figures(p, a):

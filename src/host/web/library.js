@@ -29,6 +29,15 @@ mergeInto(LibraryManager.library, {
   pw_js_playing: function (on) {
     Module['pwPlaying'](on);
   },
+  pw_js_recording: function (text) {
+    Module['pwRecording'](UTF8ToString(text));
+  },
+  pw_js_watching: function (name) {
+    Module['pwWatching'](UTF8ToString(name));
+  },
+  pw_js_watch_done: function (text, status, stopped) {
+    Module['pwWatchDone'](UTF8ToString(text), status, stopped);
+  },
   pw_js_options_kept: function (text, fullscreen, pauseOnBlur, nearest) {
     Module['pwOptionsKept'](UTF8ToString(text), fullscreen !== 0, pauseOnBlur !== 0, nearest !== 0);
   },

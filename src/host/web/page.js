@@ -71,6 +71,7 @@
 
   var args = [];
   if (replayScript !== null) args.push('--replay', replayScript);
+  if (watchScript !== null) args.push('--watch', watchScript);
   if (startTime !== null) args.push('--time', startTime);
   Module['arguments'] = args;
 
@@ -349,6 +350,11 @@
       replayFiles.forEach(function (n) { fetchTo(n, '/replay/' + n); });
       return;
     }
+    if (watchScript !== null) {
+      FS.mkdirTree('/fetched');
+      FS.chdir('/fetched');
+      fetchTo(watchScript, '/fetched/' + watchScript);
+    }
     loadSaves();
   });
 
@@ -415,6 +421,7 @@
   }
   Module['pwOptionsKept'] = function (text, full, pauseBlur, nearest) {
     pw.optionsText = text;
+    readPadCodes();
     try { if (text !== storedOptions()) window.localStorage.setItem(OPTIONS_KEY, text); }
     catch (e) { console.warn('pipewell: the options could not be kept', e); }
     pauseOnBlur = pauseBlur && params.get('pause') !== 'off';
@@ -566,6 +573,7 @@
   Module['pwStarted'] = function () {
     pw.started++;
     pw.ended = false;
+    $('save-recording').hidden = true;
     $('banner').hidden = true;
     updateActive();
   };
@@ -694,8 +702,24 @@
   // The standard mapping's buttons and the left stick, bound as the window binds a pad: D-pad or
   // stick sideways move, D-pad up or A turns, D-pad down or B drops, Start is Enter, Back is
   // Escape. A key goes down with the first thing that holds it and up with the last.
-  var PAD_BUTTONS = { 14: 'ArrowLeft', 15: 'ArrowRight', 12: 'ArrowUp', 0: 'ArrowUp', 13: 'ArrowDown', 1: 'ArrowDown', 9: 'Enter', 8: 'Escape' };
+  // The bindings are the options' own (the pad page), the same as the window's; these are the
+  // defaults until the program has said.
+  var padCode = { dpleft: 'ArrowLeft', 'leftx-': 'ArrowLeft', dpright: 'ArrowRight', 'leftx+': 'ArrowRight', dpup: 'ArrowUp',
+    a: 'ArrowUp', dpdown: 'ArrowDown', b: 'ArrowDown', start: 'Enter', back: 'Escape' };
   var DEAD_ZONE = 8000 / 32767;  // as the window's: a resting stick never moves a piece
+  function readPadCodes() {
+    var codes = {};
+    PAD_NAMES.concat(['leftx-', 'leftx+', 'lefty-', 'lefty+']).forEach(function (n) {
+      var c = UTF8ToString(withString(n, _pw_web_pad_code));
+      if (c) codes[n] = c;
+    });
+    // Whatever a binding held goes up before the new bindings count.
+    Object.keys(padHeld).forEach(function (code) {
+      Object.keys(padHeld[code]).forEach(function (w) { padSet(w, code, false); });
+    });
+    padCode = codes;
+    DEAD_ZONE = Math.max(1, parseInt(UTF8ToString(withString('deadzone', _pw_web_pad_code)), 10) || 244) / 1000;
+  }
   var pads = {}, padHeld = {}, padTimer = 0;
   function padSet(what, code, on) {
     var holders = padHeld[code] || (padHeld[code] = {});
@@ -723,16 +747,19 @@
       seen[g.index] = true;
       pads[g.index] = true;
       var bs = g.buttons || [];
+      var source = function (what, name, on) {
+        var taken = padEdge(what, name, on);
+        if (padCode[name]) padSet(what, padCode[name], on && !taken);
+      };
       PAD_NAMES.forEach(function (name, n) {
-        var b = bs[n], on = !!b && (b.pressed || b.value > 0.5);
-        var taken = padEdge(g.index + ':b' + n, name, on);
-        if (PAD_BUTTONS[n]) padSet(g.index + ':b' + n, PAD_BUTTONS[n], on && !taken);
+        var b = bs[n];
+        source(g.index + ':b' + n, name, !!b && (b.pressed || b.value > 0.5));
       });
       var x = (g.axes && g.axes[0]) || 0, y = (g.axes && g.axes[1]) || 0;
-      padEdge(g.index + ':y-', 'lefty-', y < -DEAD_ZONE);
-      padEdge(g.index + ':y+', 'lefty+', y > DEAD_ZONE);
-      padSet(g.index + ':x-', 'ArrowLeft', x < -DEAD_ZONE && !padEdge(g.index + ':x-', 'leftx-', x < -DEAD_ZONE));
-      padSet(g.index + ':x+', 'ArrowRight', x > DEAD_ZONE && !padEdge(g.index + ':x+', 'leftx+', x > DEAD_ZONE));
+      source(g.index + ':x-', 'leftx-', x < -DEAD_ZONE);
+      source(g.index + ':x+', 'leftx+', x > DEAD_ZONE);
+      source(g.index + ':y-', 'lefty-', y < -DEAD_ZONE);
+      source(g.index + ':y+', 'lefty+', y > DEAD_ZONE);
     }
     Object.keys(pads).forEach(function (k) { if (!seen[k]) padLost(k); });
     if (Object.keys(pads).length === 0) { clearInterval(padTimer); padTimer = 0; }
@@ -743,9 +770,88 @@
   window.addEventListener('gamepadconnected', watchPads);
   window.addEventListener('gamepaddisconnected', function (e) { if (e.gamepad) padLost(e.gamepad.index); readPads(); });
 
-  // ---- watching a recording -------------------------------------------------------------------
-  // Filled in by the recording support; until then the keys do nothing.
-  function watchKey(e) { if (e.preventDefault) e.preventDefault(); }
+  // ---- recordings: the last game kept, saved on request, and watched ----------------------------
+  // Every run in the page is recorded as a replay script that plays it again exactly; the last
+  // one is kept in the browser's storage and offered on the farewell screen.
+  var RECORDING = 'last-recording.txt';
+  function download(name, text) {
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+  }
+  function recordingName() {
+    var d = new Date(), two = function (n) { return (n < 10 ? '0' : '') + n; };
+    return 'pipewell-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) + two(d.getMinutes()) + '.txt';
+  }
+  Module['pwRecording'] = function (text) {
+    pw.recording = text;
+    var bytes = new TextEncoder().encode(text);
+    writeLocal(RECORDING, bytes);
+    keep(RECORDING, bytes);
+    $('save-recording').hidden = false;
+  };
+  // Watching: the recording's keys only; Space pauses, Left/Right or -/+ change the speed from a
+  // quarter to eight times, Escape stops (the player's table is never touched).
+  var SPEEDS = [0.25, 0.5, 1, 2, 4, 8], speedAt = 2, watchPaused = false;
+  function showWatching() {
+    var label = SPEEDS[speedAt] === 0.25 ? '\u00bc' : SPEEDS[speedAt] === 0.5 ? '\u00bd' : String(SPEEDS[speedAt]);
+    $('watching').textContent = 'Watching ' + pw.watchName + ' \u00d7' + label + (watchPaused ? ' (paused)' : '') +
+      ' \u00b7 Space pauses \u00b7 \u2190/\u2192 or -/+ speed \u00b7 Esc stops';
+    pw.watchSpeed = SPEEDS[speedAt];
+  }
+  function watchKey(e) {
+    if (e.preventDefault) e.preventDefault();
+    var k = e.key || '';
+    if (e.code === 'Space' || k === ' ') {
+      watchPaused = !watchPaused;
+      _pw_web_active(watchPaused ? 0 : 1);
+      wake();
+    } else if (e.code === 'ArrowRight' || k === '+' || e.code === 'NumpadAdd' || e.code === 'Equal') {
+      speedAt = Math.min(SPEEDS.length - 1, speedAt + 1);
+      _pw_web_watch_speed(SPEEDS[speedAt]);
+    } else if (e.code === 'ArrowLeft' || k === '-' || e.code === 'NumpadSubtract' || e.code === 'Minus') {
+      speedAt = Math.max(0, speedAt - 1);
+      _pw_web_watch_speed(SPEEDS[speedAt]);
+    } else if (e.code === 'Escape') {
+      _pw_web_watch_stop();
+      wake();
+    } else {
+      return;
+    }
+    showWatching();
+  }
+  Module['pwWatching'] = function (name) {
+    pw.watch = true;
+    pw.watchDone = false;
+    pw.watchName = name;
+    speedAt = 2;
+    watchPaused = false;
+    $('watching').hidden = false;
+    $('banner').hidden = true;
+    showWatching();
+  };
+  Module['pwWatchDone'] = function (text, status, stopped) {
+    pw.watch = false;
+    pw.watchDone = true;
+    pw.watchStatus = status;
+    pw.watchStopped = !!stopped;
+    pw.ended = true;
+    $('watching').hidden = true;
+    $('save-recording').hidden = true;
+    showBanner((text || '') + (stopped ? '\n(stopped watching)' : '\n(the recording ended with status ' + status + ')'), false);
+  };
+  function watchPicked(file) {
+    file.text().then(function (text) {
+      var name = (file.name || 'recording.txt').replace(/[^A-Za-z0-9_.\-]/g, '_');
+      FS.mkdirTree('/fetched');
+      FS.writeFile('/fetched/' + name, text);
+      withString('/fetched/' + name, function (p) { withString(name, function (q) { _pw_web_watch(p, q); }); });
+      wake();
+    });
+  }
 
   // ---- desktop tools ---------------------------------------------------------------------------
   function fullscreen() {
@@ -784,7 +890,7 @@
     canvas = $('screen');
     stage = $('stage');
     // An opaque canvas spares the page's compositor the blending of every pixel.
-    ctx = canvas.getContext('2d', { alpha: false });
+    ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
     work = document.createElement('canvas');
     work.width = 320;
     work.height = 200;
@@ -819,6 +925,12 @@
     $('again').addEventListener('click', function () {
       $('banner').hidden = true;
       _pw_web_restart();
+    });
+    $('save-recording').addEventListener('click', function () { if (pw.recording) download(recordingName(), pw.recording); });
+    $('watch-file').addEventListener('change', function (e) {
+      var f = e.target.files && e.target.files[0];
+      if (f) watchPicked(f);
+      e.target.value = '';
     });
     touchButtons();
     readPads();

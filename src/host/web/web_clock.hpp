@@ -17,6 +17,9 @@ public:
     void pause();
     void resume();
     bool paused() const { return paused_; }
+    // How fast the page's clock runs for the machine: 1 as the page's own, 8 eight times as fast
+    // (a recording watched quickly). Changed at an idle poll.
+    void set_speed(double speed);
 
 protected:
     std::uint64_t wall_us() override;
@@ -27,6 +30,9 @@ private:
     double paused_total_ms_ = 0;
     double paused_at_ms_ = 0;
     bool paused_ = false;
+    double speed_ = 1;
+    double anchor_ms_ = 0;     // the page's time (less pauses) when the speed last changed
+    double anchor_wall_ = 0;   // what wall_us() read then, in milliseconds
 };
 
 }  // namespace host

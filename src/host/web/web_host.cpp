@@ -5,6 +5,9 @@
 #include "host/keymap.hpp"
 
 namespace host {
+namespace {
+constexpr double kLongestRunMs = 40;  // a little over two frames of the page
+}  // namespace
 
 void WebHost::send(const KeyBytes& b, std::uint8_t ch) {
     for (std::uint8_t i = 0; i < b.n; ++i) queue_.emplace_back(b.bytes[i], i + 1 == b.n ? ch : std::uint8_t{0});
@@ -12,7 +15,7 @@ void WebHost::send(const KeyBytes& b, std::uint8_t ch) {
 
 bool WebHost::key(std::string_view code, bool down, std::uint8_t ch) {
     const auto usage = usage_from_web_code(code);
-    if (!usage) return false;
+    if (!usage || watching_) return false;
     const auto sc = set1_from_usb(*usage);
     if (!sc) return false;
     if (!HeldKeys::known(*usage)) return false;
@@ -53,25 +56,36 @@ void WebHost::set_active(bool active) {
     held_.release_all([this](int usage) { breaks(usage); });
 }
 
-void WebHost::play(std::vector<ScriptEvent> events) {
-    script_ = std::move(events);
-    next_ = 0;
+void WebHost::play(std::vector<ScriptEvent> events) { player_.emplace(std::move(events)); }
+
+void WebHost::watch(std::vector<ScriptEvent> events) {
+    player_.emplace(std::move(events));
+    watching_ = true;
 }
 
 void WebHost::before_nap(pc::Machine& m) {
+    last_yield_ms_ = emscripten_get_now();  // the nap to come gives the page its thread
     // The picture as it stands goes to the page before the machine sleeps on it.
     if (frame_due_ != nullptr && picture_.differs(m.frame())) frame_due_();
 }
 
 void WebHost::on_idle_poll(pc::Machine& m) {
     // Away: the machine waits here, its clock stopped, the page's thread free.
-    while (!active_) emscripten_sleep(100);
+    while (!active_ && !stop_) emscripten_sleep(100);
+    if (stop_) throw Stopped{};
+    // A machine behind the page's clock (a recording watched fast, a page that stalled) runs
+    // without a nap; it still gives the page a moment now and then to draw and to take keys.
+    if (const double now = emscripten_get_now(); now - last_yield_ms_ > kLongestRunMs) {
+        emscripten_sleep(0);
+        last_yield_ms_ = emscripten_get_now();
+    }
     if (clock_.naps() != seen_naps_) {
         seen_naps_ = clock_.naps();
         if (frame_due_ != nullptr && picture_.differs(m.frame())) frame_due_();
     }
     ticks_ = m.ticks();
-    while (next_ < script_.size() && script_[next_].tick <= ticks_) fire(script_[next_++], m);
+    // A recording's pictures are the player's to save, not the page's: its shot lines pass.
+    if (player_) player_->fire_due(m, [](const std::string&) {});
     while (next_typed_ < typed_.size() && typed_[next_typed_].tick <= ticks_) fire(typed_[next_typed_++], m);
     const auto deliver = [&m](std::uint8_t byte, std::uint8_t ch) { m.push_key_byte(byte, ch); };
     if (assist_.on()) {

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -50,10 +50,18 @@ public:
     void unbind_all() { bound_.fill(std::nullopt); }
     // A byte as the keyboard sends it (the letter picker's typing), at the machine's next poll.
     void push(std::uint8_t byte, std::uint8_t ch) {
-        if (active_) queue_.emplace_back(byte, ch);
+        if (active_ && !watching_) queue_.emplace_back(byte, ch);
     }
-    // Timed keys as a replay script gives them, fired at their ticks on the page's own clock.
+    // Timed keys as a replay script gives them, fired at their moments on the page's own clock.
     void play(std::vector<ScriptEvent> events);
+    // A recording watched: its keys are the only ones the machine gets.
+    void watch(std::vector<ScriptEvent> events);
+    bool watching() const { return watching_; }
+    WebClock& clock() { return clock_; }
+    // Ends the run at the machine's next idle poll, thrown from there as Stopped: no way out of
+    // the game's own runs, nothing saved on the way.
+    struct Stopped {};
+    void stop() { stop_ = true; }
 
 private:
     void send(const KeyBytes& b, std::uint8_t ch);
@@ -68,8 +76,10 @@ private:
     std::array<std::optional<ScanCode>, HeldKeys::kUsages> bound_{};
     void breaks(int usage);
     bool active_ = true;
-    std::vector<ScriptEvent> script_;
-    std::size_t next_ = 0;
+    std::optional<ScriptPlayer> player_;
+    bool watching_ = false;
+    bool stop_ = false;
+    double last_yield_ms_ = 0;  // when the machine last gave the page its thread
     std::vector<ScriptEvent> typed_;  // the typing still to come, in tick order
     std::size_t next_typed_ = 0;
     std::int64_t ticks_ = 0;          // the machine's tick count at its last idle poll
