@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "host/sdl/gl_choice.hpp"
@@ -34,12 +35,14 @@ int threads() {
     return -1;
 }
 
-bool gl_loaded() {
+// The GL libraries mapped into this process (a checked build preloads the software driver).
+std::set<std::string> gl_libraries() {
+    std::set<std::string> out;
     std::ifstream f("/proc/self/maps");
     for (std::string l; std::getline(f, l);)
         for (const char* lib : {"libGL", "libEGL", "_dri.so", "libLLVM", "libgallium"})
-            if (l.find(lib) != std::string::npos) return true;
-    return false;
+            if (l.find(lib) != std::string::npos) out.insert(l.substr(l.find('/') == std::string::npos ? 0 : l.find('/')));
+    return out;
 }
 
 bool have_display() {
@@ -65,12 +68,12 @@ protected:
 // Asked before SDL starts, as the program does: the answer comes from a child process, and this
 // process has no GL loaded and no thread more afterwards.
 TEST_F(WindowGl, TheProbeLeavesNoGlBehind) {
-    ASSERT_FALSE(gl_loaded());
+    const std::set<std::string> gl_before = gl_libraries();
     const int before = threads();
     const GlProbe p = host::probe_gl();
     // Xvfb's GL is Mesa's, drawn by the CPU.
     EXPECT_EQ(p, GlProbe::Software);
-    EXPECT_FALSE(gl_loaded());
+    EXPECT_EQ(gl_libraries(), gl_before) << "the probe loaded GL into the process that asked";
     EXPECT_EQ(threads(), before);
 }
 
