@@ -107,13 +107,19 @@ own_x_server() {
   rm -f "$fifo"
   [ -n "$num" ] || fail "the X server did not start"
   export DISPLAY=":$num"
-  openbox >/dev/null 2>&1 &
+  openbox >"$fifo.wm" 2>&1 &
   wm=$!
   # shellcheck disable=SC2064
-  trap "kill $wm $xvfb 2>/dev/null" EXIT
-  for _ in $(seq 1 100); do
+  trap "kill \$wm $xvfb 2>/dev/null; rm -f $fifo.wm" EXIT
+  # A machine busy with other tests can be slow to start it; one that ended is started again.
+  for _ in $(seq 1 600); do
     timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    if ! kill -0 "$wm" 2>/dev/null; then
+      openbox >>"$fifo.wm" 2>&1 &
+      wm=$!
+    fi
     sleep 0.05
   done
+  sed 's/^/  openbox: /' "$fifo.wm" | tail -5
   fail "the window manager did not start"
 }
