@@ -207,6 +207,10 @@ void watch_one(const std::string& path, const std::string& name) {
         const host::RunResult r = run(web, clock, s.start_time.value_or(0), nullptr);
         text = pc::cp437_to_utf8(r.text);
         status = r.status;
+        // A watch is the recorded game again: one that ended elsewhere is said, as the replay says it.
+        if (s.end_us && s.end_status && (r.end_us != *s.end_us || r.status != *s.end_status))
+            std::fprintf(stderr, "pipewell: warning: the recording ended at %lluus with status %d, this watch at %lluus with status %d\n",
+                         static_cast<unsigned long long>(*s.end_us), *s.end_status, static_cast<unsigned long long>(r.end_us), r.status);
     } catch (const host::WebHost::Stopped&) {
         g_host = nullptr;
         set_playing(false);

@@ -723,6 +723,9 @@ def case_watch(p, a):
     time.sleep(0.4)  # standing still is what is looked for: a stretch with nothing happening
     check(p.ticks() - t0 <= 1, "Space pauses the recording (%d ticks went by)" % (p.ticks() - t0))
     p.key(Keys.SPACE, 0.02)
+    # Through the first key at the recording's own pace, where the page's machine naps in the
+    # title's wait: a nap must end at the recorded moment of the key, not at the next tick.
+    p.wait_tick(110)
     for _ in range(3):
         p.key(Keys.RIGHT, 0.02)
     check(p.js("return pipewell.watchSpeed") == 8, "Right three times: eight times as fast")
@@ -732,6 +735,8 @@ def case_watch(p, a):
     check(p.js("return pipewell.watchStatus") == status, "the watched run ends with the native status")
     shown = p.d.find_element(By.ID, "banner-text").text
     check(text.strip().splitlines()[-1] in shown, "the watched run ends on the native text screen")
+    parted = [n for n in p.js("return pipewell.notices") if "the recording ended at" in n]
+    check(not parted, "the watched run ends at the recorded moment: %r" % parted)
     p.shot(a.shots and os.path.join(a.shots, "watched.png"))
     p.open("?watch=native.txt")
     wait_for("watching again", lambda: p.js("return pipewell.watch"), 20)

@@ -63,6 +63,12 @@ void WebHost::watch(std::vector<ScriptEvent> events) {
     watching_ = true;
 }
 
+std::uint64_t WebHost::next_input_us() const {
+    // A replay runs on the virtual clock, poll by poll, as pipewell-replay does: nothing to bound.
+    if (!watching_ || !player_) return UINT64_MAX;
+    return player_->next_us().value_or(UINT64_MAX);
+}
+
 void WebHost::before_nap(pc::Machine& m) {
     last_yield_ms_ = emscripten_get_now();  // the nap to come gives the page its thread
     // The picture as it stands goes to the page before the machine sleeps on it.

@@ -28,6 +28,9 @@ public:
 
     void on_idle_poll(pc::Machine& m) override;
     void before_nap(pc::Machine& m) override;
+    // A watched recording's next key: the page's clock paces the machine, and a nap that ran past
+    // that moment would hand the key in late and part the watch from the recorded game.
+    std::uint64_t next_input_us() const override;
 
     // A key of the page went down or up; ch is the character it types (0 for none). False for keys
     // a PC keyboard does not have, which the page keeps for itself.
