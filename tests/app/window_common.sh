@@ -15,7 +15,7 @@ need_tools() {
 
 fail() {
   echo "FAIL: $*"
-  [ -f "${work:-}/err.txt" ] && sed 's/^/  stderr: /' "$work/err.txt" | tail -5
+  [ -f "${work:-}/err.txt" ] && sed 's/^/  stderr: /' "${work:-}/err.txt" | tail -5
   exit 1
 }
 
@@ -91,7 +91,14 @@ with_window_manager() {
   wm=$!
   # shellcheck disable=SC2064
   trap "kill $wm 2>/dev/null; ${2:-}" EXIT
-  sleep 1
+  # Until it manages the screen (a busy machine may take a while), not for a fixed second.
+  local _
+  for _ in $(seq 1 600); do
+    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm" 2>/dev/null || fail "the window manager ended at its start"
+    sleep 0.05
+  done
+  fail "the window manager did not start"
 }
 
 # own_x_server WxH: an X server of this shell's own, found by the number it writes when it is
