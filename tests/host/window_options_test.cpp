@@ -15,29 +15,19 @@
 #include <vector>
 
 #include "host/sdl/window_host.hpp"
+#include "window_support.hpp"
 #include "pc/pc.hpp"
 #include "platform/multikey.hpp"
 
 namespace {
 
+using hosttest::key_event;
+using hosttest::wait_ticks;
+
 std::vector<int> received;
 
 void record_key() { received.push_back(pc::inportb(pc::kKbdDataPort)); }
 
-void wait_ticks(int n) {
-    const std::int32_t until = pc::clock() + n;
-    while (pc::clock() < until) {
-    }
-}
-
-void key_event(Uint32 type, SDL_Scancode sc) {
-    SDL_Event ev{};
-    ev.type = type;
-    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.scancode = sc;
-    ev.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    SDL_PushEvent(&ev);
-}
 void tap(SDL_Scancode sc) {
     key_event(SDL_KEYDOWN, sc);
     key_event(SDL_KEYUP, sc);

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "host/sdl/window_host.hpp"
+#include "window_support.hpp"
 #include "pc/pc.hpp"
 
 namespace {
+
+using hosttest::key_event;
+using hosttest::wait_ticks;
 
 std::vector<int> received;
 std::vector<std::uint64_t> received_at;  // emulated microseconds
@@ -21,12 +25,6 @@ std::vector<std::uint64_t> received_at;  // emulated microseconds
 void record_key() {
     received.push_back(pc::inportb(pc::kKbdDataPort));
     received_at.push_back(pc::machine().now_us());
-}
-
-void wait_ticks(int n) {
-    const std::int32_t until = pc::clock() + n;
-    while (pc::clock() < until) {
-    }
 }
 
 // Plays the pad as a player would, a few ticks between moves, while the window host runs.
@@ -79,14 +77,6 @@ TEST(WindowPad, APadsButtonsAndStickReachTheProgramAsKeyboardBytes) {
     EXPECT_EQ(received, want);
 }
 
-void key_event(Uint32 type, SDL_Scancode sc) {
-    SDL_Event ev{};
-    ev.type = type;
-    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.scancode = sc;
-    ev.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    SDL_PushEvent(&ev);
-}
 
 // Keys as the window system gives them: a tap of Left with press and release together, F11,
 // then a tap of the bound key D.
