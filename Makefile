@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-kind test-sanitize bench bench-window fuzz soak race record-table clean deps-run deps-test build-all build-game install
+.PHONY: run test test-kind test-sanitize bench bench-window close-soak fuzz soak race record-table clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -66,6 +66,12 @@ bench: deps-test
 bench-window: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@tools/bench-window.sh $(BUILD)
+
+# The window destroyed from outside twenty times at the game's moments: each time it ends at once.
+CLOSE_TIMES ?= 20
+close-soak: deps-test
+	@$(MAKE) --no-print-directory build-all
+	@tests/app/outside_close_test.sh $(abspath $(BUILD))/run/pipewell $(abspath $(BUILD))/run $(CLOSE_TIMES)
 
 # Games played in the real window through xdotool and --record, each replayed headless and
 # compared byte for byte; RECORD_LOADED=1 keeps every core busy during every other game.

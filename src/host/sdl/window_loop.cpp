@@ -278,7 +278,11 @@ void WindowLoop::update_pause() {
 void WindowLoop::close() {
     if (closing_) return;
     closing_ = true;
-    SDL_HideWindow(window_);
+    // A window destroyed under us is off the screen already: nothing to hide, nothing to wait for.
+    if (!window_gone()) {
+        expect_hide(window_);
+        SDL_HideWindow(window_);
+    }
     bridge_.quit();
 }
 
