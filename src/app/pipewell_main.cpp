@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     }
 
     host::WindowEnd end;
+    run.first_start = !file.existed();
     // What the player changes while playing is kept at once, so a game that ends badly keeps it
     // too; what the command line asked for this run alone is never written.
     host::WindowConfig last = config;

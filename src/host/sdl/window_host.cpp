@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/bridge.hpp"
+#include "host/notice.hpp"
 #include "host/png_writer.hpp"
 #include "host/screenshot.hpp"
 #include "host/run_program.hpp"
@@ -162,13 +163,16 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         path = folder / file;
     }
     if (!path) {
-        if (file.empty())
+        if (file.empty()) {
             std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n", kMaxScreenshots);
+            say(kNoScreenshotNameNotice);
+        }
         return;
     }
     std::string why;
     if (!write_frame_png(path->string(), picture, &why)) {
         std::fprintf(stderr, "pipewell: cannot write %s: %s\n", path->string().c_str(), why.c_str());
+        if (file.empty()) say(not_saved_notice("Screenshot", as_reason(why)));
         return;
     }
     if (file.empty()) {
@@ -176,6 +180,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         std::error_code ec;
         const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
         std::fprintf(stderr, "pipewell: screenshot %s\n", (ec ? *path : whole).string().c_str());
+        say(screenshot_notice(path->filename().string()));
         if (recorder != nullptr) recorder->shot(us, path->filename().string());
     }
 }
@@ -242,6 +247,13 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         const Uint32 signal_event = done_event + 1;
         const Uint32 frame_event = done_event + 2;
         signals.start(signal_event);
+        // A notice said on any thread wakes the loop to show it (the frame event only wakes it).
+        notices().on_news([frame_event] {
+            SDL_Event ev{};
+            ev.type = frame_event;
+            SDL_PushEvent(&ev);
+        });
+        if (run.first_start && !config.watching) say(kFirstStartNotice);
 
         pc::RealClock clock;
         Bridge bridge(clock);
@@ -264,6 +276,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         if (config.fullscreen) SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
         loop.run();
         game.join();
+        notices().on_news(nullptr);
         note_end(loop, window.get(), end);
     }  // the window closes before the text screen is printed
     if (outcome.error) std::rethrow_exception(outcome.error);

@@ -22,6 +22,7 @@ struct WindowRun {
     Recorder* recorder = nullptr;            // keeps a recording of the run, finished at its end
     ScriptPlayer* watch = nullptr;           // plays a recording instead of the window's keys
     std::optional<std::int64_t> start_time;  // what the machine's time() starts at; else now
+    bool first_start = false;                // the player's first game here: "F1: options" is shown
 };
 
 int run_window(int (*program)(), const WindowConfig& config = {}, WindowEnd* end = nullptr, const WindowRun& run = {});
