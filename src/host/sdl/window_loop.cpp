@@ -39,7 +39,7 @@ WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge,
     : window_(window), presenter_(presenter), bridge_(bridge), done_(done), done_event_(done_event), frame_event_(frame_event),
       signal_event_(signal_event), config_(config), options_(options::values_from(config)),
       pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad),
-      watching_(config.watching) {
+      watching_(config.watching), keeper_(config.keep) {
     shown_.blank();
     if (watching_) show_watch_state();
     pads_.set_taker([this](const PadSource& s, bool down) {
@@ -319,7 +319,7 @@ void WindowLoop::keep_fullscreen() {
     v.fullscreen = full;
     options_.menu().set_values(v);
     presenter_.overlay_changed();
-    if (config_.keep) config_.keep(config_);
+    keeper_.keep(config_);
 }
 
 void WindowLoop::tap(int x, int y) {
@@ -346,7 +346,7 @@ void WindowLoop::apply_options() {
     }
     if (!(next.pad == config_.pad)) pads_.set_config(next.pad, keys_);
     config_ = std::move(next);
-    if (config_.keep) config_.keep(config_);
+    keeper_.keep(config_);
 }
 
 void WindowLoop::screenshot() { bridge_.request_shot(); }

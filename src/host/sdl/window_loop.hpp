@@ -15,6 +15,7 @@
 #include "host/options/config.hpp"
 #include "host/options/controller.hpp"
 #include "host/sdl/gamepad.hpp"
+#include "host/sdl/keeper.hpp"
 #include "host/sdl/keyboard.hpp"
 #include "host/sdl/presenter.hpp"
 #include "host/window_config.hpp"
@@ -92,6 +93,7 @@ private:
     bool watch_paused_ = false;
     int speed_ = 2;  // an index into the watching speeds, x1/4 to x8
     std::string notice_;  // what the notice over the picture says, "" for none
+    Keeper keeper_;       // the options saved off this thread; last, so it goes first
 };
 
 }  // namespace host
