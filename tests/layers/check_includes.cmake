@@ -5,6 +5,7 @@
 set(_rules
   "host/|game/|well/|gfx/|platform/|scores/|app/"
   "pc/|game/|well/|gfx/|platform/|scores/|app/|host/"
+  "os/|pc/|game/|well/|gfx/|platform/|scores/|app/|host/"
   "app/settings.|host/sdl/|host/web/|SDL"
   "app/command_line.|host/sdl/|host/web/|SDL"
   "app/launch.|host/sdl/|host/web/|SDL")
