@@ -82,6 +82,11 @@ std::string short_reason(int err) {
     return as_reason(std::strerror(err));
 }
 
+std::string reason_words(const std::string& why) {
+    const std::size_t colon = why.rfind(": ");
+    return as_reason(colon == std::string::npos ? why : why.substr(colon + 2));
+}
+
 std::string as_reason(std::string system_words) {
     if (!system_words.empty() && system_words[0] >= 'A' && system_words[0] <= 'Z')
         system_words[0] = static_cast<char>(system_words[0] - 'A' + 'a');

@@ -60,6 +60,10 @@ std::string short_reason(int err);
 // The system's words for a failure as they read inside a notice: "No space left on device" ->
 // "no space left on device".
 std::string as_reason(std::string system_words);
+// The words of a "PATH: reason" past the file's name, as they read inside a notice (the player has
+// no use for the path there): "/home/p/.config/pipewell.ini.lock: held by another game" -> "held
+// by another game".
+std::string reason_words(const std::string& why);
 inline constexpr const char* kRecordingsFullNotice = "Recording folder full: nothing recorded";
 inline constexpr const char* kNoScreenshotNameNotice = "Screenshot not saved: no free name left";
 inline constexpr const char* kFirstStartNotice = "F1: options";

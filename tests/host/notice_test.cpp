@@ -92,6 +92,8 @@ TEST(Notices, Words) {
                    {ENOENT, "folder missing"}, {EDQUOT, "disk quota full"}};
     for (const auto& r : reasons) EXPECT_EQ(host::short_reason(r.err), r.words);
     EXPECT_EQ(host::short_reason(EMLINK), "too many links");  // the system's words, as in a sentence
+    EXPECT_EQ(host::reason_words("/data/a: b/pipewell-0001.png: No space left on device"), "no space left on device");
+    EXPECT_EQ(host::reason_words("Read-only file system"), "read-only file system");
 }
 
 TEST(NoticeOverlay, StaysInsideThePictureAndWrapsALongNotice) {

@@ -5,17 +5,6 @@
 #include "host/notice.hpp"
 
 namespace host {
-namespace {
-
-// The words after the file's name in a reason ("/home/p/.config/pipewell.ini.lock: held by
-// another game"): the player has no use for the path in a notice.
-std::string reason_words(const std::string& why) {
-    const std::size_t colon = why.rfind(": ");
-    return colon == std::string::npos ? why : why.substr(colon + 2);
-}
-
-}  // namespace
-
 Keeper::Keeper(WindowConfig::Keep keep, std::chrono::milliseconds retry) : keep_(std::move(keep)), retry_(retry) {
     if (keep_) thread_ = std::thread([this] { run(); });
 }
