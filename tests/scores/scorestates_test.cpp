@@ -404,6 +404,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ::chmod("ro", 0755);
                       said_once(p, "cannot save the high-score table");
                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace
