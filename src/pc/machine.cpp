@@ -7,7 +7,13 @@
 namespace pc {
 namespace detail {
 
+// Clang before 15 cannot build the standard library's empty string in a constant expression
+// (the browser's and the fuzzers' compilers): there the state is made before main as any global.
+#if defined(__clang__) && __clang_major__ < 15
+State g_state;
+#else
 constinit State g_state;
+#endif
 
 std::uint64_t now_rel() {
     State& s = st();
