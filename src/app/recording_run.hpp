@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/recorder.hpp"
 
 namespace app {

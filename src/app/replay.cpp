@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "host/headless/headless_host.hpp"
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/number.hpp"
 #include "pc/pc.hpp"
 

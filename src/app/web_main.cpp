@@ -23,7 +23,7 @@
 #include "app/replay.hpp"
 #include "game/game.hpp"
 #include "host/geometry.hpp"
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/number.hpp"
 #include "host/recorder.hpp"
 #include "host/run_program.hpp"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "pc/pc.hpp"
 
 namespace host {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host_support.hpp"
 #include "support/fixture.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/recorder.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/recorder.hpp"
 #include "host/window_config.hpp"
 

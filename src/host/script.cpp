@@ -1,4 +1,4 @@
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 
 #include <algorithm>
 #include <charconv>
