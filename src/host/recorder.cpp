@@ -1,7 +1,19 @@
 #include "host/recorder.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/packed.hpp"
+#include "host/screenshot.hpp"
+#include "host/text_out.hpp"
+#include "pc/paths.hpp"
 
 namespace host {
 
@@ -45,10 +57,16 @@ std::vector<std::string> actions(const std::vector<RawByte>& keys) {
 
 }  // namespace
 
-Recorder::Recorder(std::int64_t start_time, const std::string& version, Sink sink) : sink_(std::move(sink)) {
+// The oldest reader format that plays what this recorder writes.
+constexpr int kOldestReader = 2;
+
+Recorder::Recorder(std::int64_t start_time, const std::string& version, const std::optional<std::string>& table, Sink sink)
+    : sink_(std::move(sink)) {
     line("# pipewell recording: play it again with pipewell-replay FILE, watch it with pipewell --watch FILE");
-    line("recording " + std::to_string(kRecordingFormat) + " pipewell " + (version.empty() ? std::string("unknown") : version));
+    line("recording " + std::to_string(kRecordingFormat) + " pipewell " + (version.empty() ? std::string("unknown") : version) +
+         " readers " + std::to_string(kOldestReader));
     line("time " + std::to_string(start_time));
+    line(table ? "table " + std::to_string(table->size()) + " " + pack(*table) : std::string("table none"));
 }
 
 void Recorder::line(const std::string& l) {
@@ -86,12 +104,92 @@ void Recorder::shot(std::uint64_t us, const std::string& file) {
 void Recorder::finish(std::uint64_t us, int status) {
     if (finished_) return;
     flush_keys();
+    if (score_)
+        if (const auto best = score_()) line("score " + std::to_string(*best));
     char check[16];
     std::snprintf(check, sizeof check, "%08x", static_cast<unsigned>(check_.value()));
     const std::string end = "end " + std::to_string(us) + "us status " + std::to_string(status) + " check " + check + "\n";
     text_ += end;
     if (sink_) sink_(end);
     finished_ = true;
+}
+
+std::optional<std::string> read_start_table() {
+    const auto path = pc::host_path("score.dat", pc::FileUse::Saved);
+    if (!path) return std::nullopt;
+    // Never held up by a pipe in its place, nor led to read a device without end.
+    const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buf[4096];
+        while (bytes.size() < kMaxTableBytes) {
+            const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kMaxTableBytes - bytes.size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            bytes.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    return bytes;
+}
+
+bool place_start_table(const Script& s, std::string& why) {
+    why.clear();
+    if (!s.table.known) return true;
+    const auto path = pc::host_path("score.dat", pc::FileUse::Saved);
+    if (!path) {
+        why = "no folder for the recording's score table";
+        return false;
+    }
+    if (!s.table.bytes) {
+        struct stat st{};
+        if (::lstat(path->c_str(), &st) == 0)
+            why = "warning: the recording started without a score table, and " + printable(*path) + " is one: it may not end as it did";
+        return true;
+    }
+    if (write_plain_file(*path, s.table.bytes->data(), s.table.bytes->size(), &why)) return true;
+    why = "cannot put the recording's score table in " + printable(*path) + ": " + why;
+    return false;
+}
+
+bool RecordingFile::open(const std::filesystem::path& path, Make make, std::int64_t start_time, const std::string& version,
+                         const std::optional<std::string>& table, std::string& why, int* errno_out) {
+    path_ = path;
+    // A fresh file or one the player names to be replaced, never a pipe that would hold the game
+    // up; a name to be new is never one that is there already, nor a link.
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (make == Make::new_only ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        if (errno_out != nullptr) *errno_out = errno;
+        why = printable(path.string()) + ": " + std::strerror(errno);
+        return false;
+    }
+    f_ = ::fdopen(fd, "wb");
+    if (f_ == nullptr) {
+        if (errno_out != nullptr) *errno_out = errno;
+        why = printable(path.string()) + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    recorder_ = std::make_unique<Recorder>(start_time, version, table, [this](std::string_view line) {
+        if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() || std::fflush(f_) != 0) failed_ = true;
+    });
+    return true;
+}
+
+bool RecordingFile::close(std::string& why) {
+    if (f_ == nullptr) return true;
+    const bool ok = std::fclose(f_) == 0 && !failed_;
+    f_ = nullptr;
+    if (!ok) why = printable(path_.string()) + ": not all of the recording reached the disk";
+    return ok;
+}
+
+RecordingFile::~RecordingFile() {
+    if (f_ != nullptr) std::fclose(f_);
 }
 
 }  // namespace host

@@ -201,7 +201,8 @@ TEST(ReplayProgram, ABadRecordingIsRefusedBeforeAnythingRuns) {
     std::string edited = rec;
     edited.replace(edited.find("press enter"), 11, "press space");
     std::string newer = rec;
-    newer.replace(newer.find("recording 1"), 11, "recording 7");
+    newer.replace(newer.find("readers 2"), 9, "readers 7");
+    newer.replace(newer.find("recording 2"), 11, "recording 7");
     const struct {
         const char* name;
         std::string text;
@@ -222,8 +223,8 @@ TEST(ReplayProgram, ABadRecordingIsRefusedBeforeAnythingRuns) {
         EXPECT_FALSE(hosttest::fs::exists(dir.path() / "early.png"));
     }
     std::string other = rec;
-    const std::size_t made_by = other.find("\nrecording 1 pipewell ") + 22;
-    other.replace(made_by, other.find('\n', made_by) - made_by, "0.1");
+    const std::size_t made_by = other.find("\nrecording 2 pipewell ") + 22;
+    other.replace(made_by, other.find(" readers", made_by) - made_by, "0.1");
     // Another version, with a check that fits: it plays, with a warning.
     const std::string body = other.substr(0, other.find("\nend ") + 1);
     const std::string status = rec.substr(rec.find("\nend ") + 1);

@@ -30,12 +30,14 @@ struct Ev {
     std::string file = {};
 };
 
+// The events as the player fires them, each key stroke of a tap or typed text on its own.
 void expect_events(const host::Script& s, const std::vector<Ev>& want) {
     ASSERT_TRUE(s.errors.empty()) << s.errors.front();
-    ASSERT_EQ(s.events.size(), want.size());
+    const std::vector<ScriptEvent> events = host::ScriptPlayer::expanded(s.events);
+    ASSERT_EQ(events.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
-        const ScriptEvent& e = s.events[i];
+        const ScriptEvent& e = events[i];
         EXPECT_EQ(e.tick, want[i].tick);
         EXPECT_EQ(e.kind, want[i].kind);
         if (e.kind == Kind::make || e.kind == Kind::release) {
@@ -177,11 +179,12 @@ TEST(Script, MomentsInMicrosecondsAndRawBytes) {
                                  "at 999us tap up\n"
                                  "at 20 tap a\n");
     ASSERT_TRUE(s.errors.empty()) << s.errors.front();
-    ASSERT_EQ(s.events.size(), 6u);
+    const std::vector<ScriptEvent> fired = host::ScriptPlayer::expanded(s.events);
+    ASSERT_EQ(fired.size(), 6u);
     // Moments in microseconds keep their own order, the script's among equals; a tap's release
     // comes a tick's worth of microseconds later.
     std::vector<std::pair<std::uint64_t, Kind>> us;
-    for (const ScriptEvent& e : s.events)
+    for (const ScriptEvent& e : fired)
         if (e.at_us) us.emplace_back(e.us, e.kind);
     const std::vector<std::pair<std::uint64_t, Kind>> want = {
         {999, Kind::make}, {1000, Kind::make}, {1000, Kind::bytes}, {999 + 54926, Kind::release}};
@@ -192,9 +195,9 @@ TEST(Script, MomentsInMicrosecondsAndRawBytes) {
     EXPECT_EQ(raw.raw[1].byte, 0x4B);
     EXPECT_EQ(raw.raw[2].byte, 0x1E);
     EXPECT_EQ(raw.raw[2].ch, 'a');
-    const host::Script typed = parse("at 100us type A\n");
-    ASSERT_EQ(typed.events.size(), 4u);  // Shift and A down, A and Shift up a tick later
-    for (const ScriptEvent& e : typed.events) {
+    const std::vector<ScriptEvent> typed = host::ScriptPlayer::expanded(parse("at 100us type A\n").events);
+    ASSERT_EQ(typed.size(), 4u);  // Shift and A down, A and Shift up a tick later
+    for (const ScriptEvent& e : typed) {
         EXPECT_TRUE(e.at_us);
         EXPECT_EQ(e.us, e.kind == Kind::make ? 100u : 100u + 54926u);
     }
@@ -205,7 +208,7 @@ TEST(Script, MomentsInMicrosecondsAndRawBytes) {
 }
 
 // A recording around `body`: its head, and an end line whose check fits everything before it.
-std::string recording(const std::string& body, const std::string& head = "recording 1 pipewell 1.0\ntime 77\n") {
+std::string recording(const std::string& body, const std::string& head = "recording 2 pipewell 1.0 readers 2\ntime 77\n") {
     const std::string before = "# made by a test\n" + head + body;
     host::RecordingCheck check;
     check.add(before);
@@ -254,7 +257,7 @@ TEST(Script, ABadRecordingIsRefusedNamingTheLine) {
         {"cut short", good.substr(0, good.find("at 1250us")), 4, "without its end line"},
         {"cut in a line", good.substr(0, good.find("us release")), 5, "missing action"},
         {"edited", edited, 6, "changed after it was made"},
-        {"from a newer version", recording("at 250us press enter\n", "recording 2 pipewell 9.0\ntime 77\n"), 2, "newer pipewell"},
+        {"from a newer version", recording("at 250us press enter\n", "recording 3 pipewell 9.0 readers 3\ntime 77\n"), 2, "newer pipewell"},
         {"times out of order", recording("at 1250us press enter\nat 250us release enter\n"), 5, "out of order: 250us comes before 1250us of line 4"},
         {"an unknown key", recording("at 250us press capslock\n"), 4, "unknown key 'capslock'"},
         {"a moment in ticks", recording("at 5 press enter\n"), 4, "in microseconds"},
@@ -292,14 +295,16 @@ TEST(Recorder, WritesWhatTheMachineTookInAsAScriptThatGivesItBackExactly) {
         {3000, 0x15, 'z'}, {3000, 0x2A, 0},             // Y typing z (another layout), then Shift
         {3250, 0xE0, 0}, {3250, 0xCB, 0}, {3250, 0x9E, 0}};
     std::string sunk;
-    host::Recorder rec(42, "1.0", [&sunk](std::string_view l) { sunk += l; });
+    const std::string table("\x01\x00 a table\n", 11);
+    host::Recorder rec(42, "1.0", table, [&sunk](std::string_view l) { sunk += l; });
     for (const Taken::Byte& b : in) rec.key_byte(b.us, b.byte, b.ch);
     rec.shot(4000, "p.png");
     rec.quit(5000);
     rec.finish(6000, 1);
     rec.key_byte(7000, 0x01, 0);  // after the end: not taken
     EXPECT_EQ(sunk, rec.text());
-    const std::string body = rec.text().substr(rec.text().find("time 42\n") + 8);
+    const std::string after_time = rec.text().substr(rec.text().find("time 42\n") + 8);
+    const std::string body = after_time.substr(after_time.find('\n') + 1);  // after the table line
     EXPECT_EQ(body.substr(0, body.find("end ")),
               "at 250us press enter\n"
               "at 250us release enter\n"
@@ -314,6 +319,8 @@ TEST(Recorder, WritesWhatTheMachineTookInAsAScriptThatGivesItBackExactly) {
     const host::Script s = parse_as(rec.text(), "1.0");
     ASSERT_TRUE(s.errors.empty()) << s.errors.front();
     EXPECT_EQ(s.start_time, 42);
+    EXPECT_TRUE(s.table.known);
+    EXPECT_EQ(s.table.bytes, table);
     EXPECT_EQ(s.end_us, 6000u);
     EXPECT_EQ(s.end_status, 1);
 
