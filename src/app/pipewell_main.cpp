@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pipewell: cannot make a scratch folder for the watched game\n");
             return 1;
         }
-        run.shots_to = pc::save_folder();
+        // Named, not made: a watch that saves no screenshot leaves the player's folder alone.
+        run.shots_to = pc::saved_folder(pc::FileLayout::Player, pc::FileEnv::of_process());
         pc::set_saved_folder(cl.watch_dir ? *cl.watch_dir : scratch.path().string());
         std::string why;
         if (!host::place_start_table(*watched, why)) {

@@ -24,6 +24,7 @@
 #include "host/sdl/window_loop.hpp"
 #include "host/sdl/x11_errors.hpp"
 #include "host/window_size.hpp"
+#include "pc/disk.hpp"
 #include "pc/paths.hpp"
 #include "pc/pc.hpp"
 
@@ -166,12 +167,16 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         return;
     }
     const std::filesystem::path folder = shots_to ? *shots_to : pc::save_folder().value_or(std::string("."));
+    std::string why;
+    if (shots_to && !pc::disk::make_folders(*shots_to, &why)) {
+        std::fprintf(stderr, "pipewell: cannot make %s for the screenshot: %s\n", printable(*shots_to).c_str(), why.c_str());
+        return;
+    }
     const std::optional<std::filesystem::path> path = next_screenshot_path(folder);
     if (!path) {
         std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n", kMaxScreenshots);
         return;
     }
-    std::string why;
     if (!write_frame_png(path->string(), picture, &why)) {
         std::fprintf(stderr, "pipewell: cannot write %s: %s\n", path->string().c_str(), why.c_str());
         return;
