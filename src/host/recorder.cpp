@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/packed.hpp"
+#include "os/files.hpp"
 #include "host/screenshot.hpp"
 #include "host/text_out.hpp"
 #include "pc/paths.hpp"
@@ -117,22 +118,14 @@ void Recorder::finish(std::uint64_t us, int status) {
 std::optional<std::string> read_start_table() {
     const auto path = pc::host_path("score.dat", pc::FileUse::Saved);
     if (!path) return std::nullopt;
-    // Never held up by a pipe in its place, nor led to read a device without end.
-    const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string bytes;
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buf[4096];
-        while (bytes.size() < kMaxTableBytes) {
-            const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kMaxTableBytes - bytes.size()));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            bytes.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    // A plain file only, never waiting on a pipe nor reading a device without end.
+    os::ReadFailure failure = os::ReadFailure::none;
+    std::string why;
+    std::FILE* f = os::open_for_reading(*path, &failure, &why);
+    if (f == nullptr) return std::nullopt;
+    std::string bytes(kMaxTableBytes, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
     return bytes;
 }
 
@@ -158,21 +151,29 @@ bool place_start_table(const Script& s, std::string& why) {
 bool RecordingFile::open(const std::filesystem::path& path, Make make, std::int64_t start_time, const std::string& version,
                          const std::optional<std::string>& table, std::string& why, int* errno_out) {
     path_ = path;
-    // A fresh file or one the player names to be replaced, never a pipe that would hold the game
-    // up; a name to be new is never one that is there already, nor a link.
-    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (make == Make::new_only ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-    const int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) {
-        if (errno_out != nullptr) *errno_out = errno;
-        why = printable(path.string()) + ": " + std::strerror(errno);
-        return false;
-    }
-    f_ = ::fdopen(fd, "wb");
-    if (f_ == nullptr) {
-        if (errno_out != nullptr) *errno_out = errno;
-        why = printable(path.string()) + ": " + std::strerror(errno);
-        ::close(fd);
-        return false;
+    if (make == Make::replace) {
+        // A file the player names: the one writer's rule for what stands there.
+        f_ = os::open_for_writing(path.string(), &why);
+        if (f_ == nullptr) {
+            why = printable(why);
+            return false;
+        }
+    } else {
+        // A name to be new is never one that is there already, nor a link: two games started
+        // together never share one.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno_out != nullptr) *errno_out = errno;
+            why = printable(path.string()) + ": " + std::strerror(errno);
+            return false;
+        }
+        f_ = ::fdopen(fd, "wb");
+        if (f_ == nullptr) {
+            if (errno_out != nullptr) *errno_out = errno;
+            why = printable(path.string()) + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
     }
     recorder_ = std::make_unique<Recorder>(start_time, version, table, [this](std::string_view line) {
         if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() || std::fflush(f_) != 0) failed_ = true;

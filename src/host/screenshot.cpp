@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "pc/disk.hpp"
+#include "os/files.hpp"
 
 namespace host {
 
@@ -31,13 +31,15 @@ std::string refused_for_writing(const std::string& path) {
     return S_ISREG(st.st_mode) ? std::string() : "not a plain file";
 }
 
+bool make_shot_folder(const std::string& dir, std::string* why) { return os::make_folders(dir, why); }
+
 bool write_plain_file(const std::string& path, const void* bytes, std::size_t n, std::string* why) {
     std::string refused = refused_for_writing(path);
     if (!refused.empty()) {
         if (why != nullptr) *why = std::move(refused);
         return false;
     }
-    return pc::disk::replace_contents(path, bytes, n, why);
+    return os::replace_file(path, bytes, n, why);
 }
 
 }  // namespace host

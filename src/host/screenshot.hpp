@@ -15,6 +15,9 @@ inline constexpr int kMaxScreenshots = 9999;
 // The next free name in dir, or nothing once all 9999 are taken.
 std::optional<std::filesystem::path> next_screenshot_path(const std::filesystem::path& dir);
 
+// The folder screenshots go to made, with any folder above it, the player's alone.
+bool make_shot_folder(const std::string& dir, std::string* why);
+
 // A file a script names goes only into a plain file or a new one: a pipe or a device in its
 // place would hold the run up for as long as nobody reads it, and a link would write it wherever
 // it points. Empty when the place is fine, else why not.

@@ -1,19 +1,11 @@
 #include "host/headless/headless_host.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/frame.hpp"
 #include "host/png_writer.hpp"
-#include "host/screenshot.hpp"
 
 namespace host {
-
 
 HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::int64_t max_ticks)
     : player_(std::move(events)), max_ticks_(max_ticks) {}
@@ -31,9 +23,8 @@ void HeadlessHost::shot(const std::string& file, pc::Machine& m) {
     Frame frame;
     frame.take(m.frame());
     std::string why;
-    const std::vector<std::uint8_t> png = encode_indexed_png(frame.pixels.data(), pc::kScreenW, pc::kScreenH, frame.dac.data());
-    const bool taken = write_plain_file(file, png.data(), png.size(), &why);
-    if (!taken) failed_shots_.push_back(file + ": " + why);
+    const bool taken = write_frame_png(file, frame, &why);
+    if (!taken) failed_shots_.push_back(why);
     if (recorder_ != nullptr) recorder_->shot(m.now_us(), file);
 }
 

@@ -24,7 +24,6 @@
 #include "host/sdl/window_loop.hpp"
 #include "host/sdl/x11_errors.hpp"
 #include "host/window_size.hpp"
-#include "pc/disk.hpp"
 #include "pc/paths.hpp"
 #include "pc/pc.hpp"
 
@@ -168,7 +167,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
     }
     const std::filesystem::path folder = shots_to ? *shots_to : pc::save_folder().value_or(std::string("."));
     std::string why;
-    if (shots_to && !pc::disk::make_folders(*shots_to, &why)) {
+    if (shots_to && !make_shot_folder(*shots_to, &why)) {
         std::fprintf(stderr, "pipewell: cannot make %s for the screenshot: %s\n", printable(*shots_to).c_str(), why.c_str());
         return;
     }
@@ -178,7 +177,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         return;
     }
     if (!write_frame_png(path->string(), picture, &why)) {
-        std::fprintf(stderr, "pipewell: cannot write %s: %s\n", path->string().c_str(), why.c_str());
+        std::fprintf(stderr, "pipewell: cannot write %s\n", why.c_str());
         return;
     }
     // The whole path: the player's data folder is not where a player would look first.
