@@ -11,22 +11,12 @@ need_tools xvfb-run xdotool openbox
 in_x_server 240 1280x1024 "$0" "$@"
 with_window_manager 240
 
-# The window's size once the window manager has framed it: the same reading twice in a row.
-settled_size() {
-  local last="" cur _
-  for _ in $(seq 1 50); do
-    cur=$(geometry | awk '{print $3 "x" $4}')
-    [ -n "$cur" ] && [ "$cur" = "$last" ] && { echo "$cur"; return 0; }
-    last=$cur
-    sleep 0.1
-  done
-  fail "the window did not settle (last at $cur)"
-}
 opens_as() {
   local want=$1
   shift
   start "$@"
-  got=$(settled_size)
+  read -r _ _ w h < <(settled)
+  got="${w}x$h"
   kill -TERM "$pid"
   wait_end 5
   echo "window_size: ${what} opened at $got"
