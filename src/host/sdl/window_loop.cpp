@@ -53,6 +53,7 @@ WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge,
         draw_notice(pixels, w, h, pitch, notice_);
     });
     for (const auto& [usage, target] : config.keys) keyboard_.bind(usage, target);
+    options_.menu().set_pads(pads_.open_count());
     note_windowed();
 }
 
@@ -145,6 +146,7 @@ void WindowLoop::handle(const SDL_Event& ev) {
         return;
     }
     if (pads_.handle(ev, pad_keys_)) {
+        options_.menu().set_pads(pads_.open_count());
         // Away, the game does not hear the pads either.
         if (!closing_ && !paused_) keys_.insert(keys_.end(), pad_keys_.begin(), pad_keys_.end());
         pad_keys_.clear();
