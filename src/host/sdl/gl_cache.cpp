@@ -103,6 +103,9 @@ std::vector<std::string> mapped_files() {
         if (slash == std::string::npos) continue;
         std::string path = line.substr(slash);
         if (path.size() > 10 && path.compare(path.size() - 10, 10, " (deleted)") == 0) continue;
+        // Libraries only: a GL's caches (its shader cache's index) are mapped too, and change
+        // without changing what the GL is.
+        if (std::filesystem::path(path).filename().string().find(".so") == std::string::npos) continue;
         files.insert(std::move(path));
     }
     return {files.begin(), files.end()};
