@@ -19,6 +19,7 @@ namespace host {
 namespace {
 
 constexpr const char* kHeader = "pipewell gl-probe 1";
+constexpr std::uintmax_t kLargestCache = 1 << 20;
 
 // What steers which GL a process gets and how it draws, as the player may set it.
 constexpr const char* kGlVariables[] = {
@@ -118,6 +119,10 @@ std::vector<std::string> files_added(const std::vector<std::string>& before, con
 }
 
 std::optional<GlProbe> cached_gl(const std::filesystem::path& file, const std::string& key) {
+    // Ours is a few kilobytes; anything much larger is not ours and is not read.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kLargestCache) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::string line;
     if (!std::getline(in, line) || line != kHeader) return std::nullopt;
