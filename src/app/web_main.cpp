@@ -387,11 +387,6 @@ EMSCRIPTEN_KEEPALIVE void pw_web_watch_speed(double speed) {
     if (g_host != nullptr && g_host->watching() && speed >= 0.25 && speed <= 8) g_host->clock().set_speed(speed);
 }
 
-// The speed the watch has kept over the last second: less than asked when the page cannot keep up.
-EMSCRIPTEN_KEEPALIVE double pw_web_watch_reached() {
-    return g_host != nullptr && g_host->watching() ? g_host->clock().reached_speed() : 0;
-}
-
 EMSCRIPTEN_KEEPALIVE void pw_web_watch_stop() {
     if (g_host != nullptr && g_host->watching()) g_host->stop();
 }
