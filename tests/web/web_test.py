@@ -4,7 +4,7 @@
     web_test.py --site SITE --data RUN_DIR --replay PIPEWELL_REPLAY CASE
     web_test.py ... figures        the page's size, load time, idle load and key latency
 
-CASE is one of: title, play, replay, table, pause, banner, touch, storage, offline, update, tabs,
+CASE is one of: title, play, replay, table, pause, banner, touch, layout, storage, offline, update, tabs,
 watch, watch_speed, options, audit (Lighthouse, --runs N times). Exit status 0 passed, 1 failed.
 """
 import argparse
@@ -155,9 +155,10 @@ class Page:
 
     def phone(self, w, h, touch=True, scale=2):
         """The viewport of a phone or tablet of w x h CSS pixels, with a touch screen or without."""
+        # The touch screen first: the page looks at it again when the size changes.
+        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
         self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": w, "height": h, "deviceScaleFactor": scale, "mobile": touch})
-        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
 
     def centre(self, element_id):
         r = self.js("var r = document.getElementById(arguments[0]).getBoundingClientRect();"
@@ -368,13 +369,19 @@ def piece_top(rgb, c):
     return None
 
 
-LAYOUTS = [(390, 844), (844, 390), (768, 1024), (1024, 768), (1280, 800), (1920, 1080)]
+# Every kind of screen from the smallest phone to a large monitor, upright and on its side: the
+# sizes where controls met before (375 x 548, 360 x 560, 412 x 600: Esc over Enter) among them.
+LAYOUTS = [(320, 480), (360, 560), (375, 548), (412, 600), (360, 640), (375, 667), (390, 844), (412, 915),
+           (600, 960), (768, 1024), (1024, 1366), (480, 320), (548, 375), (560, 360), (640, 360), (667, 375),
+           (844, 390), (915, 412), (1024, 768), (1280, 800), (1366, 768), (1920, 1080), (2560, 1440)]
 THUMB = ["left", "right", "turn", "drop", "enter", "esc"]
+CONTROLS = ["pause", "options", "fullscreen", "type"] + THUMB
 
 
 def layout_faults(p, touch):
     """What is wrong with the page's layout as it stands: controls off the screen, over the
-    picture or over each other, touch targets under 56 px."""
+    picture or over each other, a control under 48 px for a finger (24 px for a pointer), Esc
+    near Enter."""
     boxes = p.js("""var out = {};
         var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
         ids.forEach(function (id) {
@@ -392,6 +399,7 @@ def layout_faults(p, touch):
         faults.append("the picture is not 4:3")
     def meets(a, b):
         return a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5
+    least = 48 if touch else 24
     names = sorted(boxes)
     for n in names:
         b = boxes[n]
@@ -399,31 +407,37 @@ def layout_faults(p, touch):
             faults.append(n + " is off the screen %r" % b)
         if meets(b, pic):
             faults.append(n + " lies over the picture")
-        if touch and n in THUMB and (b[2] - b[0] < 56 or b[3] - b[1] < 56):
-            faults.append(n + " is smaller than 56 px")
+        if n in CONTROLS and (b[2] - b[0] < least - 0.5 or b[3] - b[1] < least - 0.5):
+            faults.append("%s is smaller than %d px (%.0f x %.0f)" % (n, least, b[2] - b[0], b[3] - b[1]))
     for i, m in enumerate(names):
         for n in names[i + 1:]:
             if meets(boxes[m], boxes[n]):
                 faults.append(m + " and " + n + " overlap")
     if touch and not all(n in boxes for n in THUMB):
         faults.append("a touch button is missing: %s" % [n for n in THUMB if n not in boxes])
+    if "enter" in boxes and "esc" in boxes:
+        e, x = boxes["enter"], boxes["esc"]
+        apart = max(e[0] - x[2], x[0] - e[2], e[1] - x[3], x[1] - e[3])
+        if apart < 96:
+            faults.append("Esc is %.0f px from Enter (96 at least)" % apart)
     return faults
 
 
 def check_layouts(p, a, touch):
+    faults = []
     for w, h in LAYOUTS:
         p.phone(w, h, touch, 1)
         wait_for("the layout at %dx%d" % (w, h), lambda: p.js("return [window.innerWidth, window.innerHeight]") == [w, h], 5)
         p.js("return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); })")
-        faults = layout_faults(p, touch)
+        faults += ["%dx%d %s: %s" % (w, h, "touch" if touch else "desk", f) for f in layout_faults(p, touch)]
         p.shot(a.shots and os.path.join(a.shots, "layout-%dx%d-%s.png" % (w, h, "touch" if touch else "desk")))
-        check(not faults, "the layout at %dx%d %s: %s" % (w, h, "with touch" if touch else "without", "; ".join(faults)))
+    check(not faults, "the layouts: " + "; ".join(faults))
 
 
 def case_touch(p, a):
     """On a phone: a 50 ms tap on Left or Right moves the piece one column, 10 taps out of 10; a
     finger held on Left moves it on as a held key does; swipes and pinches neither scroll nor zoom
-    the page; every layout keeps its controls clear of the picture and of each other."""
+    the page."""
     p.phone(390, 844)
     p.open("?time=1000")
     check(p.js("return document.body.classList.contains('touch') && document.body.classList.contains('portrait')"),
@@ -489,6 +503,13 @@ def case_touch(p, a):
     view = p.js("return [window.visualViewport.scale, window.scrollX, window.scrollY, document.scrollingElement.scrollTop]")
     check(view == [1, 0, 0, 0], "no zoom and no scroll after swipes and pinches: %r" % view)
     check(not p.js("return pipewell.ended"), "the game plays on after the gestures")
+
+
+def case_layout(p, a):
+    """At every size of the table, with a touch screen and without: no control over another or
+    over the picture, none off the screen or too small for its finger or pointer, Esc far from
+    Enter, the picture 4:3."""
+    p.open("?time=1000")
     check_layouts(p, a, True)
     check_layouts(p, a, False)
 
