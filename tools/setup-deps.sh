@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is missing. Where there is
 # no apt (another system), it checks for the tools and libraries instead and names what is missing.
-# usage: tools/setup-deps.sh [run|test|fuzz|web]
+# With --check it installs nothing and names what is missing (`make install` asks so).
+# usage: tools/setup-deps.sh [run|test|fuzz|web|package|lint] [--check]
 set -eu
 what=${1:-test}
+check_only=${2:-}
 
 # Without dpkg and apt-get: look for the tools and libraries the game builds with, by their own
 # names, and stop with the list when one is missing. The test tools are looked for by CMake.
@@ -34,6 +36,8 @@ case "$what" in
   test) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool libxtst-dev xauth imagemagick python3-pil openbox desktop-file-utils appstream man-db strace emscripten node-acorn chromium chromium-driver python3-selenium" ;;
   web) pkgs="$pkgs emscripten node-acorn python3" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev" ;;
+  package) pkgs="$pkgs dpkg-dev debhelper lintian fakeroot libgtest-dev libgmock-dev python3" ;;
+  lint) pkgs="$pkgs clang-tidy cppcheck" ;;
   run) ;;
 esac
 # For the tests, a second X window (xmessage) that takes the focus.
@@ -45,7 +49,13 @@ missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
+tell_missing() {
+  echo "pipewell: some packages are missing. Install them with:"
+  echo "  sudo apt-get install$missing"
+  exit 1
+}
 if [ -n "$missing" ]; then
+  [ "$check_only" = --check ] && tell_missing
   echo "pipewell: installing:$missing"
   if [ "$(id -u)" = 0 ]; then
     apt-get -o DPkg::Lock::Timeout=600 update -qq
@@ -54,15 +64,13 @@ if [ -n "$missing" ]; then
     sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
     sudo DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
   else
-    echo "pipewell: some packages are missing. Install them with:"
-    echo "  sudo apt-get install$missing"
-    exit 1
+    tell_missing
   fi
 fi
 
 # Lighthouse for the page's audit, at the version tools/lighthouse/package-lock.json pins, from
 # the npm registry into tools/lighthouse/node_modules (the audit says so when it is not there).
-if [ "$what" = test ]; then
+if [ "$what" = test ] && [ "$check_only" != --check ]; then
   audit="$(cd "$(dirname "$0")" && pwd)/lighthouse"
   want=$(sed -n 's/^ *"lighthouse": "\(.*\)"$/\1/p' "$audit/package.json")
   if ! grep -qs "\"version\": \"$want\"" "$audit/node_modules/lighthouse/package.json"; then
