@@ -4,7 +4,7 @@
     web_test.py --site SITE --data RUN_DIR --replay PIPEWELL_REPLAY CASE
     web_test.py ... figures        the page's size, load time, idle load and key latency
 
-CASE is one of: title, play, replay, table, pause, banner, touch, layout, storage, offline, update, tabs,
+CASE is one of: title, play, replay, table, pause, banner, touch, layout, laptop, storage, offline, update, tabs,
 watch, watch_speed, options, audit (Lighthouse, --runs N times). Exit status 0 passed, 1 failed.
 """
 import argparse
@@ -375,7 +375,7 @@ LAYOUTS = [(320, 480), (360, 560), (375, 548), (412, 600), (360, 640), (375, 667
            (600, 960), (768, 1024), (1024, 1366), (480, 320), (548, 375), (560, 360), (640, 360), (667, 375),
            (844, 390), (915, 412), (1024, 768), (1280, 800), (1366, 768), (1920, 1080), (2560, 1440)]
 THUMB = ["left", "right", "turn", "drop", "enter", "esc"]
-CONTROLS = ["pause", "options", "fullscreen", "type"] + THUMB
+CONTROLS = ["pause", "options", "fullscreen", "type", "touch-mode"] + THUMB
 
 
 def layout_faults(p, touch):
@@ -383,10 +383,10 @@ def layout_faults(p, touch):
     picture or over each other, a control under 48 px for a finger (24 px for a pointer), Esc
     near Enter."""
     boxes = p.js("""var out = {};
-        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
         ids.forEach(function (id) {
-          var e = document.getElementById(id), r = e.getBoundingClientRect();
-          if (r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
+          var e = document.getElementById(id), r = e && e.getBoundingClientRect();
+          if (r && r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
         });
         out.view = [0, 0, window.innerWidth, window.innerHeight];
         return out;""")
@@ -505,6 +505,21 @@ def case_touch(p, a):
     check(not p.js("return pipewell.ended"), "the game plays on after the gestures")
 
 
+# A laptop with a touch screen beside its touchpad: the touchpad is the first pointer.
+TOUCH_LAPTOP_STAND_IN = """
+(function () {
+  var mm = window.matchMedia.bind(window);
+  var laptop = { '(pointer: coarse)': false, '(pointer: fine)': true, '(any-pointer: coarse)': true, '(any-pointer: fine)': true };
+  window.matchMedia = function (q) {
+    if (q in laptop) return { matches: laptop[q], media: q, addListener: function () {}, removeListener: function () {},
+                              addEventListener: function () {}, removeEventListener: function () {} };
+    return mm(q);
+  };
+  Object.defineProperty(Navigator.prototype, 'maxTouchPoints', { get: function () { return 10; }, configurable: true });
+})();
+"""
+
+
 def case_layout(p, a):
     """At every size of the table, with a touch screen and without: no control over another or
     over the picture, none off the screen or too small for its finger or pointer, Esc far from
@@ -512,6 +527,28 @@ def case_layout(p, a):
     p.open("?time=1000")
     check_layouts(p, a, True)
     check_layouts(p, a, False)
+
+
+def case_laptop(p, a):
+    """A laptop with a touch screen gets the desk's layout and a Touch button that brings the
+    thumbs' buttons, kept for the next visit, and takes them away."""
+    p.before_scripts(TOUCH_LAPTOP_STAND_IN)
+    p.open("?time=1000")
+    def kind():
+        return p.js("return ['desk', 'touch'].filter(function (c) { return document.body.classList.contains(c); })"
+                    " .concat([document.getElementById('touch-mode').offsetParent !== null])")
+    check(kind() == ["desk", True], "a touch laptop: the desk's layout and a Touch button (%r)" % kind())
+    faults = layout_faults(p, False)
+    check(not faults, "the touch laptop's desk layout: " + "; ".join(faults))
+    for want in ("touch", "desk"):
+        p.d.find_element(By.ID, "touch-mode").click()
+        wait_for("the %s layout" % want, lambda: kind()[0] == want, 5)
+        faults = layout_faults(p, want == "touch")
+        check(not faults, "the touch laptop's %s layout: %s" % (want, "; ".join(faults)))
+        p.shot(a.shots and os.path.join(a.shots, "laptop-%s.png" % want))
+        if want == "touch":
+            p.open("?time=1000")
+            check(kind() == ["touch", True], "the thumbs' buttons kept for the next visit (%r)" % kind())
 
 
 def replay_script():
