@@ -7,7 +7,12 @@
 namespace pc {
 namespace detail {
 
-constinit State g_state;
+// Constant-initialised wherever the library's strings and vectors can be (the browser build's
+// older library cannot make them at compile time: there it is made before main as any global).
+#if defined(__cpp_lib_constexpr_string) && defined(__cpp_lib_constexpr_vector)
+constinit
+#endif
+State g_state;
 
 std::uint64_t now_rel() {
     State& s = st();
