@@ -8,6 +8,8 @@
 //   --watch RECORDING                   a recording played at the page's pace, then play
 // The page's session (host/web/session.hpp) does the rest; this lends it the game and the app's
 // settings file and replay.
+#include <emscripten.h>
+
 #include <cstdio>
 #include <cstdint>
 #include <functional>
@@ -72,6 +74,13 @@ std::optional<std::string> option(const std::vector<std::string_view>& args, std
 host::WebSession& host::page_session() {
     static WebSession session({&game, &replay, &read_settings, &keep_settings, &app::merge_tables, &app::is_table, PW_VERSION});
     return session;
+}
+
+// The declared defaults as a first settings file gives them: what the page holds until it has kept
+// settings of its own.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pw_web_default_settings() {
+    static const std::string text = app::format_settings(app::Settings{});
+    return text.c_str();
 }
 
 int main(int argc, char** argv) {

@@ -42,7 +42,7 @@ Settings parse(const std::string& text, std::vector<std::string>& warnings) { re
 Settings everything_changed() {
     Settings s;
     s.fullscreen = true;
-    s.window = {1280, 960};
+    s.size = {1280, 960};
     s.has_position = true;
     s.x = -20;
     s.y = 44;
@@ -71,14 +71,14 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
 TEST(Settings, TheDefaults) {
     const Settings s;
     EXPECT_FALSE(s.fullscreen);
-    EXPECT_EQ(s.window, (host::Size{0, 0}));  // chosen from the desktop
+    EXPECT_EQ(s.size, (host::Size{0, 0}));  // chosen from the desktop
     EXPECT_EQ(s.view.scale, host::ScaleMode::Sharp);
     EXPECT_TRUE(s.view.aspect);
     EXPECT_TRUE(s.pause_on_focus_loss);
     EXPECT_FALSE(s.tap_assist);
     EXPECT_TRUE(s.keys.empty());
     EXPECT_EQ(s.pad.bindings.size(), 10u);
-    EXPECT_EQ(s.pad.dead_zone, host::kDefaultDeadZone);
+    EXPECT_EQ(s.pad.dead_zone, host::PadConfig{}.dead_zone);
 }
 
 TEST(Settings, ADamagedFileGivesTheDefaultsOfWhatItSpoilsWithOneWarningEach) {
@@ -92,9 +92,9 @@ TEST(Settings, ADamagedFileGivesTheDefaultsOfWhatItSpoilsWithOneWarningEach) {
         {"[window]\nfullscreen = maybe\nscale = nearest\n", {"2: fullscreen is on or off, not 'maybe'"},
          [] { Settings s; s.view.scale = host::ScaleMode::Nearest; return s; }()},
         {"[window]\nwidth = wide\nheight = -3\nwidth = 800\nheight = 600\n",
-         {"2: width is a whole number of points, not 'wide'", "3: height is a whole number of points, not '-3'"},
-         [] { Settings s; s.window = {800, 600}; return s; }()},
-        {"[window]\nx = 1e9\nsize = 3\n", {"2: x is a whole number of points, not '1e9'", "3: no setting 'size' in [window]"}, d},
+         {"2: width is a whole number of pixels from 0 to 8192, not 'wide'", "3: height is a whole number of pixels from 0 to 8192, not '-3'"},
+         [] { Settings s; s.size = {800, 600}; return s; }()},
+        {"[window]\nx = 1e9\nsize = 3\n", {"2: x is a whole number of pixels from -100000 to 100000, not '1e9'", "3: no setting 'size' in [window]"}, d},
         {"fullscreen = on\n[colours]\nsky = blue\n",
          {"1: no setting 'fullscreen' outside a section", "3: no setting 'sky' in [colours]"}, d},
         {"[window]\nscale = blurry\n", {"2: scale is sharp, nearest or integer, not 'blurry'"}, d},
@@ -214,7 +214,7 @@ TEST_F(SettingsFile, AChangeRewritesOnlyItsValueAndKeepsEveryOtherByte) {
          [] { std::string t = kHandWritten; t.replace(t.find("x=10"), 4, "x=-5"); t.replace(t.find("y = 20"), 6, "y = 300"); return t; }()},
         {"F11 pressed: the comment after the value stays", kHandWritten, [](Settings& s) { s.fullscreen = true; },
          [] { std::string t = kHandWritten; t.replace(t.find("off   #"), 3, "on"); return t; }()},
-        {"resized: new lines under [window], after its last one", kHandWritten, [](Settings& s) { s.window = {800, 600}; },
+        {"resized: new lines under [window], after its last one", kHandWritten, [](Settings& s) { s.size = {800, 600}; },
          [] { std::string t = kHandWritten; t.insert(t.find("\r\n\r\n; old") + 2, "width = 800\r\nheight = 600\r\n"); return t; }()},
         {"a section made at the end", "[window]\nx = 1\ny = 2", [](Settings& s) { s.tap_assist = true; },
          "[window]\nx = 1\ny = 2\n\n[input]\ntap_assist = on\n"},
@@ -253,7 +253,7 @@ TEST_F(SettingsFile, AChangeRewritesOnlyItsValueAndKeepsEveryOtherByte) {
         const Settings got = parse(read(), w1);
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.fullscreen, want.fullscreen);
-        EXPECT_EQ(got.window, want.window);
+        EXPECT_EQ(got.size, want.size);
         EXPECT_EQ(got.pad.dead_zone, want.pad.dead_zone);
         EXPECT_EQ(w1.size(), w0.size());
     }
@@ -501,7 +501,7 @@ TEST(SettingsPlace, FollowsTheConfigFolderOfThePlayer) {
 
 TEST(Launch, TheCommandLineCountsForOneRunAndOnlyThePlayersChangesAreKept) {
     Settings s;
-    s.window = {960, 720};
+    s.size = {960, 720};
     app::CommandLine cl;
     cl.fullscreen = true;
     cl.size = host::Size{640, 480};
@@ -530,7 +530,7 @@ TEST(Launch, TheCommandLineCountsForOneRunAndOnlyThePlayersChangesAreKept) {
     const struct {
         host::WindowEnd end;
         bool fullscreen;
-        host::Size window;
+        host::Size size;
         bool placed;
     } cases[] = {
         {end(true, true, a, a, 5, 5), false, {960, 720}, false},  // fullscreen for this run only
@@ -543,7 +543,7 @@ TEST(Launch, TheCommandLineCountsForOneRunAndOnlyThePlayersChangesAreKept) {
     for (const auto& c : cases) {
         const Settings kept = app::keep_changes(s, c.end);
         EXPECT_EQ(kept.fullscreen, c.fullscreen);
-        EXPECT_EQ(kept.window, c.window);
+        EXPECT_EQ(kept.size, c.size);
         EXPECT_EQ(kept.has_position, c.placed);
     }
     EXPECT_EQ(app::keep_changes(s, host::WindowEnd{}), s);  // no window at all: nothing changes

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -73,8 +74,13 @@ protected:
         const std::string readfile = (side_.path() / "read.txt").string();
         if (as_nobody && ::geteuid() == 0) {
             fs::permissions(side_.path(), fs::perms::all);
-            for (const auto& e : fs::recursive_directory_iterator(dir_.path())) (void)::lchown(e.path().c_str(), kNobody, kNobody);
-            (void)::lchown(dir_.path().c_str(), kNobody, kNobody);
+            // A file left the root's would make the case another one than it says.
+            const auto give_to_nobody = [](const fs::path& p) {
+                if (::lchown(p.c_str(), kNobody, kNobody) != 0)
+                    ADD_FAILURE() << "cannot give " << p << " to nobody: " << std::strerror(errno);
+            };
+            for (const auto& e : fs::recursive_directory_iterator(dir_.path())) give_to_nobody(e.path());
+            give_to_nobody(dir_.path());
         }
         std::fflush(nullptr);
         const pid_t pid = ::fork();

@@ -90,7 +90,7 @@ void WebSession::options_kept() {
 void WebSession::read_settings(const std::string& text) {
     settings_text_ = text;
     config_ = programs_.read_settings(settings_text_);
-    config_.record.reset();  // the page keeps no recordings: the screen offers none
+    config_.keeps_recordings = false;  // the page keeps no recordings: the screen offers none
     options_.controller().menu().set_values(options::values_from(config_));
     apply_options();
     options_kept();
