@@ -14,6 +14,7 @@
 #include "host/headless/headless_host.hpp"
 #include "host/headless/script.hpp"
 #include "host/number.hpp"
+#include "os/files.hpp"
 #include "pc/pc.hpp"
 
 namespace app {
@@ -117,9 +118,10 @@ int replay_main(int argc, char** argv, const host::Program& program, const char*
     // The recording is opened where the user stands, like the script, and written as the run goes.
     std::FILE* record = nullptr;
     if (!o.record.empty()) {
-        record = std::fopen(o.record.c_str(), "wb");
+        std::string why;
+        record = os::open_for_writing(o.record, &why);
         if (record == nullptr) {
-            std::fprintf(stderr, "pipewell-replay: cannot write %s: %s\n", o.record.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "pipewell-replay: cannot write %s\n", why.c_str());
             return kUsageStatus;
         }
     }

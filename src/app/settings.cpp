@@ -1,9 +1,5 @@
 #include "app/settings.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
@@ -12,13 +8,15 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 
 #include "app/command_line.hpp"
 #include "app/ini_document.hpp"
 #include "host/number.hpp"
-#include "pc/disk.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
 
 namespace app {
 namespace {
@@ -242,38 +240,21 @@ std::string shown_path(const std::filesystem::path& path) { return printable(pat
 // pipe in its place holds nothing up.
 enum class Got { text, missing, refused };
 Got read_text(const std::filesystem::path& path, std::string& text, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    os::ReadFailure failure = os::ReadFailure::none;
+    std::FILE* const f = os::open_for_reading(path.string(), &failure, &why);
+    if (f == nullptr) {
         // Not there, or a folder on the way to it is a file: nothing to keep, only to make.
-        if (errno == ENOENT || errno == ENOTDIR) return Got::missing;
-        why = std::strerror(errno);
+        if (failure == os::ReadFailure::missing) return Got::missing;
+        if (failure == os::ReadFailure::folder) why = "a folder, not a settings file";
         return Got::refused;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-        ::close(fd);
-        return Got::refused;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = S_ISDIR(st.st_mode) ? "a folder, not a settings file" : "not a plain file";
-        return Got::refused;
-    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
     text.assign(kLargest + 1, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            return Got::refused;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), f);
+    if (std::ferror(f)) {
+        why = std::strerror(errno);
+        return Got::refused;
     }
-    ::close(fd);
     text.resize(got);
     if (got > kLargest) {
         why = "larger than a settings file can be";
@@ -349,8 +330,9 @@ std::string format_settings(const Settings& s) {
 std::filesystem::path settings_path() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "pipewell" / "pipewell.ini";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::filesystem::path(home) / ".config" / "pipewell" / "pipewell.ini";
+    // The same home as the player's data folder: $HOME, else the account's own.
+    const std::string home = os::home_folder();
+    if (!home.empty()) return std::filesystem::path(home) / ".config" / "pipewell" / "pipewell.ini";
     return {};
 }
 
@@ -387,9 +369,9 @@ bool SettingsFile::save(const Settings& s, std::string& why) {
     }
     // A file that was there and keeps what it said is not touched at all.
     if (existed_ && s == read_) return true;
-    if (!pc::disk::make_folders(path_.parent_path().string(), &why)) return false;
+    if (!os::make_folders(path_.parent_path().string(), &why)) return false;
     // Read again under the lock: another game may have saved its own changes since.
-    const pc::disk::Lock lock(path_.string(), kLockWait);
+    const os::Lock lock(path_.string(), kLockWait);
     if (!lock.held()) {
         why = lock.why();
         return false;
@@ -415,24 +397,10 @@ bool SettingsFile::save(const Settings& s, std::string& why) {
         }
         break;
     }
-    if (!pc::disk::replace_contents(path_.string(), out.data(), out.size(), &why, legacy_temp)) return false;
+    if (!os::replace_file(path_.string(), out.data(), out.size(), &why)) return false;
     read_ = s;
     existed_ = true;
     return true;
-}
-
-bool SettingsFile::legacy_temp(std::string_view leaf, std::string_view entry) {
-    // The names mkstemp gave the temporaries before: the file's name, a dot and six random
-    // letters and digits. A name a player would give a copy ("backup", "old001", "BACKUP") has no
-    // capital among small letters or digits, and is never taken for one.
-    if (entry.size() != leaf.size() + 7 || entry.substr(0, leaf.size()) != leaf || entry[leaf.size()] != '.') return false;
-    bool upper = false, other = false;
-    for (const char c : entry.substr(leaf.size() + 1)) {
-        if (c >= 'A' && c <= 'Z') upper = true;
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) other = true;
-        else return false;
-    }
-    return upper && other;
 }
 
 }  // namespace app

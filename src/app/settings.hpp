@@ -49,9 +49,6 @@ public:
     // saved since) and only the lines of what changed are written. False with the reason.
     bool save(const Settings& s, std::string& why);
 
-    // The temporaries an older game left beside the file, cleared like the writer's own.
-    static bool legacy_temp(std::string_view leaf, std::string_view entry);
-
 private:
     std::filesystem::path path_;
     Settings read_;
