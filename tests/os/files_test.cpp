@@ -93,7 +93,7 @@ TEST_P(OneRule, EachPlaceIsWrittenOrRefusedAlike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, OneRule, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Streamed" : "Whole"); });
+                         [](const auto& tp) { return std::string(tp.param ? "Streamed" : "Whole"); });
 
 // Only temp_name's exact form is a writer's temporary; every other name is somebody's.
 TEST(Temporaries, OnlyTheExactFormNamesAWriter) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/geometry.hpp"
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/keymap.hpp"
 #include "host/pad_binding.hpp"
 #include "host/web/session.hpp"

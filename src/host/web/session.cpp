@@ -8,7 +8,7 @@
 #include <fstream>
 #include <utility>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/options/config.hpp"
 #include "host/recorder.hpp"
 #include "pc/paths.hpp"
