@@ -97,9 +97,11 @@ std::vector<Rect> screens() {
 // its renderer needs (a window made anew while the window manager holds it can leave X events for
 // a window that is gone), and shown once its renderer is settled.
 WindowPtr open_window(const WindowConfig& config, const RendererPlan& plan) {
-    Size size = sane_window_size(config.size);
     SDL_Rect usable{0, 0, 0, 0};
-    if (size.w == 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 960, 720};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    // An asked-for size within the desktop; none asked: the first size, from the desktop.
+    Size size = fit_to_desktop(sane_window_size(config.size), known ? usable.w : 0, known ? usable.h : 0);
+    if (!known) usable = SDL_Rect{0, 0, 960, 720};
     if (size.w == 0) size = first_window_size(usable.w, usable.h);
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (config.has_position && on_some_screen(config.x, config.y, size, screens())) {

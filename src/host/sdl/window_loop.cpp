@@ -50,6 +50,7 @@ WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge,
         options_.draw({pixels, w, h, pitch});
     });
     for (const auto& [usage, target] : config.keys) keyboard_.bind(usage, target);
+    options_.menu().set_pads(pads_.open_count());
     note_windowed();
 }
 
@@ -133,6 +134,7 @@ void WindowLoop::handle(const SDL_Event& ev) {
         return;
     }
     if (pads_.handle(ev, pad_keys_)) {
+        options_.menu().set_pads(pads_.open_count());
         // Away, the game does not hear the pads either.
         if (!closing_ && !paused_) keys_.insert(keys_.end(), pad_keys_.begin(), pad_keys_.end());
         pad_keys_.clear();
