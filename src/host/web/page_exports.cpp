@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +45,12 @@ EMSCRIPTEN_KEEPALIVE void pw_web_type(int ch) {
 }
 
 EMSCRIPTEN_KEEPALIVE void pw_web_active(int active) { s().set_page_active(active != 0); }
+
+// How many pads the page sees, each time that changes: the options' Pad page says when none is.
+EMSCRIPTEN_KEEPALIVE void pw_web_pads(int count) {
+    s().options().controller().menu().set_pads(count);
+    s().after_options();
+}
 
 // The settings the page kept in the browser's storage (a settings file's text), before a game.
 EMSCRIPTEN_KEEPALIVE void pw_web_settings(const char* text) { s().read_settings(text != nullptr ? text : ""); }
@@ -191,8 +196,7 @@ EMSCRIPTEN_KEEPALIVE void pw_web_place(int w, int h, int* out) {
 EMSCRIPTEN_KEEPALIVE int pw_web_play(const char* text) {
     host::WebHost* h = s().host();
     if (h == nullptr || text == nullptr) return -1;
-    std::istringstream in(text);
-    host::Script sc = host::parse_script(in, "script");
+    host::Script sc = host::parse_script(std::string_view(text), "script");
     if (sc.errors.empty()) h->play(std::move(sc.events));
     return static_cast<int>(sc.errors.size());
 }

@@ -152,7 +152,7 @@ void WebSession::play_one(std::optional<std::int64_t> start) {
     WebClock clock;
     WebHost web(clock, picture_, &pw_js_frame_due);
     const std::int64_t at = start ? *start : static_cast<std::int64_t>(std::time(nullptr));
-    Recorder rec(at, programs_.version);
+    Recorder rec(at, programs_.version, read_start_table());
     const RunResult r = run(web, clock, at, &rec);
     rec.finish(r.end_us, r.status);
     // The last game is kept beside the table, where the page keeps the game's own files.
@@ -167,9 +167,7 @@ void WebSession::play_one(std::optional<std::int64_t> start) {
 // A recording played at the page's pace (or faster, or slower), in a scratch folder of its own,
 // so watching never touches the player's table.
 void WebSession::watch_one(const std::string& path, const std::string& name) {
-    std::ifstream in(path);
-    Script s = parse_script(in, name, programs_.version);
-    if (!in.is_open()) s.errors.insert(s.errors.begin(), "pipewell: cannot read " + name);
+    Script s = read_script_file(path, name, programs_.version);
     for (const std::string& w : s.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     if (!s.errors.empty()) {
         std::string text;
@@ -186,6 +184,15 @@ void WebSession::watch_one(const std::string& path, const std::string& name) {
     const fs::path back = fs::current_path(ec);
     fs::current_path(kWatchDir, ec);
     pc::set_file_layout(pc::FileLayout::Replay);
+    std::string why;
+    const bool placed = place_start_table(s, why);
+    if (!why.empty()) std::fprintf(stderr, "pipewell: %s\n", why.c_str());
+    if (!placed) {
+        pc::set_file_layout(pc::FileLayout::Player);
+        fs::current_path(back, ec);
+        pw_js_watch_done(("pipewell: " + why + "\n").c_str(), 2, 0);
+        return;
+    }
     WebClock clock;
     WebHost web(clock, picture_, &pw_js_frame_due);
     web.watch(std::move(s.events));
@@ -197,9 +204,8 @@ void WebSession::watch_one(const std::string& path, const std::string& name) {
         text = pc::cp437_to_utf8(r.text);
         status = r.status;
         // A watch is the recorded game again: one that ended elsewhere is said, as the replay says it.
-        if (s.end_us && s.end_status && (r.end_us != *s.end_us || r.status != *s.end_status))
-            std::fprintf(stderr, "pipewell: warning: the recording ended at %lluus with status %d, this watch at %lluus with status %d\n",
-                         static_cast<unsigned long long>(*s.end_us), *s.end_status, static_cast<unsigned long long>(r.end_us), r.status);
+        if (const std::string elsewhere = ended_elsewhere(s, r.end_us, r.status, "watch"); !elsewhere.empty())
+            std::fprintf(stderr, "pipewell: %s\n", elsewhere.c_str());
     } catch (const WebHost::Stopped&) {
         stopped = 1;
     }

@@ -41,7 +41,7 @@
     // waiting to see whether Start joins it), and goes to the game now with its release.
     return heldBack ? 'late' : on && taken;
   }
-  var pads = {}, padHeld = {}, padTimer = 0;
+  var pads = {}, padHeld = {}, padTimer = 0, padCount = -1;
   function padSet(what, code, on) {
     var holders = padHeld[code] || (padHeld[code] = {});
     var was = Object.keys(holders).length > 0;
@@ -85,7 +85,13 @@
       source(g.index + ':y+', 'lefty+', y > deadZone);
     }
     Object.keys(pads).forEach(function (k) { if (!seen[k]) padLost(k); });
-    if (Object.keys(pads).length === 0) { clearInterval(padTimer); padTimer = 0; }
+    var count = Object.keys(pads).length;
+    if (count !== padCount) {
+      padCount = count;
+      _pw_web_pads(count);  // the options' Pad page says when none is there
+      page.options.changed();
+    }
+    if (count === 0) { clearInterval(padTimer); padTimer = 0; }
   }
   function watchPads() {
     if (!padTimer) padTimer = setInterval(readPads, 16);
