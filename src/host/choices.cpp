@@ -127,6 +127,18 @@ std::vector<Setting> make_declared() {
         s.said_off = "No recordings from the next start";
         all.push_back(std::move(s));
     }
+    {
+        // The oldest of the game's own recordings go once there are more than this.
+        Setting s = declare("game", "keep_recordings", K::number, "100",
+                            "# with record = on, only the newest this many recordings are kept (1 to 9999)\n", "");
+        s.needs_recordings = true;
+        s.lo = 1;
+        s.hi = 9999;
+        s.step = 10;
+        s.get = [](const Choices& c) -> V { return std::to_string(c.keep_recordings); };
+        s.set = [](Choices& c, const std::string& v) { c.keep_recordings = number(v); };
+        all.push_back(std::move(s));
+    }
     for (const GameKeyDefault& d : kGameKeyDefaults) {
         Setting s = declare("keys", std::string(options::game_key_file_name(d.key)), K::keys, "", "",
                   std::string(options::game_key_label(d.key)), Page::Keys);
