@@ -154,7 +154,15 @@ struct Outcome {
 // (F12) under the next free screenshot name, kept in the recording as a shot line; one a watched
 // recording names, under that name. Both in the folder the game's own files go to.
 void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, Recorder* recorder) {
-    const std::filesystem::path folder = pc::save_folder().value_or(".");
+    // Never elsewhere than the player's folder: one that cannot take it is said instead.
+    const pc::SaveFolderState state = pc::save_folder_state();
+    const std::optional<std::string> made = state.trouble == pc::SaveTrouble::none ? pc::save_folder() : std::nullopt;
+    if (!made) {
+        std::fprintf(stderr, "pipewell: cannot save the screenshot: %s\n",
+                     state.said.empty() ? "the data folder cannot be made" : state.said.c_str());
+        return;
+    }
+    const std::filesystem::path folder = *made;
     std::optional<std::filesystem::path> path;
     if (file.empty()) {
         path = next_screenshot_path(folder);
