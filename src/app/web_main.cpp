@@ -23,9 +23,9 @@
 #include "app/replay.hpp"
 #include "game/game.hpp"
 #include "host/geometry.hpp"
-#include "host/headless/script.hpp"
 #include "host/number.hpp"
 #include "host/recorder.hpp"
+#include "host/script.hpp"
 #include "host/run_program.hpp"
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
@@ -168,7 +168,7 @@ void play_one(std::optional<std::int64_t> time) {
     host::WebHost web(clock, g_picture, &pw_js_frame_due);
     web.set_tap_assist(g_tap_assist);
     const std::int64_t start = time ? *time : static_cast<std::int64_t>(std::time(nullptr));
-    host::Recorder rec(start, PW_VERSION);
+    host::Recorder rec(start, PW_VERSION, host::read_start_table());
     const host::RunResult r = run(web, clock, start, &rec);
     rec.finish(r.end_us, r.status);
     pw_js_recording(rec.text().c_str());
@@ -178,9 +178,7 @@ void play_one(std::optional<std::int64_t> time) {
 // A recording played at the page's pace (or faster, or slower), in a scratch folder of its own,
 // so watching never touches the player's table.
 void watch_one(const std::string& path, const std::string& name) {
-    std::ifstream in(path);
-    host::Script s = host::parse_script(in, name, PW_VERSION);
-    if (!in.is_open()) s.errors.insert(s.errors.begin(), "pipewell: cannot read " + name);
+    host::Script s = host::read_script_file(path, name, PW_VERSION);
     for (const std::string& w : s.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     if (!s.errors.empty()) {
         std::string text;
@@ -197,6 +195,15 @@ void watch_one(const std::string& path, const std::string& name) {
     const fs::path back = fs::current_path(ec);
     fs::current_path(kWatchDir, ec);
     pc::set_file_layout(pc::FileLayout::Replay);
+    std::string why;
+    const bool placed = host::place_start_table(s, why);
+    if (!why.empty()) std::fprintf(stderr, "pipewell: %s\n", why.c_str());
+    if (!placed) {
+        pc::set_file_layout(pc::FileLayout::Player);
+        fs::current_path(back, ec);
+        pw_js_watch_done(("pipewell: " + why + "\n").c_str(), 2, 0);
+        return;
+    }
     host::WebClock clock;
     host::WebHost web(clock, g_picture, &pw_js_frame_due);
     web.watch(std::move(s.events));
@@ -208,9 +215,8 @@ void watch_one(const std::string& path, const std::string& name) {
         text = pc::cp437_to_utf8(r.text);
         status = r.status;
         // A watch is the recorded game again: one that ended elsewhere is said, as the replay says it.
-        if (s.end_us && s.end_status && (r.end_us != *s.end_us || r.status != *s.end_status))
-            std::fprintf(stderr, "pipewell: warning: the recording ended at %lluus with status %d, this watch at %lluus with status %d\n",
-                         static_cast<unsigned long long>(*s.end_us), *s.end_status, static_cast<unsigned long long>(r.end_us), r.status);
+        if (const std::string elsewhere = host::ended_elsewhere(s, r.end_us, r.status, "watch"); !elsewhere.empty())
+            std::fprintf(stderr, "pipewell: %s\n", elsewhere.c_str());
     } catch (const host::WebHost::Stopped&) {
         g_host = nullptr;
         set_playing(false);
@@ -411,8 +417,7 @@ EMSCRIPTEN_KEEPALIVE void pw_web_place(int w, int h, int* out) {
 // Timed keys in the replay scripts' words, fired on the page's own clock; the number of bad lines.
 EMSCRIPTEN_KEEPALIVE int pw_web_play(const char* text) {
     if (g_host == nullptr || text == nullptr) return -1;
-    std::istringstream in(text);
-    host::Script s = host::parse_script(in, "script");
+    host::Script s = host::parse_script(std::string_view(text), "script");
     if (s.errors.empty()) g_host->play(std::move(s.events));
     return static_cast<int>(s.errors.size());
 }

@@ -7,7 +7,14 @@
 namespace pc {
 namespace detail {
 
+// Where the standard library can build its strings and vectors at compile time the compiler is
+// held to that; elsewhere (the browser's library) it is made before main like any global, and
+// nothing runs before main that could reach it.
+#if defined(__cpp_lib_constexpr_string) && defined(__cpp_lib_constexpr_vector)
 constinit State g_state;
+#else
+State g_state;
+#endif
 
 std::uint64_t now_rel() {
     State& s = st();

@@ -151,41 +151,51 @@ struct Outcome {
 };
 
 // A picture of the machine's screen, saved on the machine's thread: one the player asked for
-// (F12) under the next free screenshot name, kept in the recording as a shot line; one a watched
-// recording names, under that name. Both in the folder the game's own files go to.
-void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, Recorder* recorder) {
-    // Never elsewhere than the player's folder: one that cannot take it is said instead.
-    const pc::SaveFolderState state = pc::save_folder_state();
-    const std::optional<std::string> made = state.trouble == pc::SaveTrouble::none ? pc::save_folder() : std::nullopt;
-    if (!made) {
-        std::fprintf(stderr, "pipewell: cannot save the screenshot: %s\n",
-                     state.said.empty() ? "the data folder cannot be made" : state.said.c_str());
+// (F12) under the next free screenshot name in the player's folder, kept in the recording as a
+// shot line; one a watched recording names, under that name in the watched game's folder, by the
+// replay's rules (no link followed, nothing but a plain file written).
+void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, Recorder* recorder,
+               const std::optional<std::string>& shots_to) {
+    if (!file.empty()) {
+        if (!pc::is_bare_name(file)) return;
+        const std::string path = (std::filesystem::path(pc::save_folder().value_or(".")) / file).string();
+        const std::vector<std::uint8_t> png = encode_indexed_png(picture.pixels.data(), pc::kScreenW, pc::kScreenH, picture.dac.data());
+        std::string why;
+        if (!write_plain_file(path, png.data(), png.size(), &why))
+            std::fprintf(stderr, "pipewell: cannot write %s\n", printable(why).c_str());
         return;
     }
-    const std::filesystem::path folder = *made;
-    std::optional<std::filesystem::path> path;
-    if (file.empty()) {
-        path = next_screenshot_path(folder);
-    } else if (pc::is_bare_name(file)) {
-        path = folder / file;
+    // Never elsewhere than the player's folder: one that cannot take the picture is said instead.
+    std::optional<std::string> mine;
+    if (!shots_to) {
+        const pc::SaveFolderState state = pc::save_folder_state();
+        if (state.trouble == pc::SaveTrouble::none) mine = pc::save_folder();
+        if (!mine) {
+            std::fprintf(stderr, "pipewell: cannot save the screenshot: %s\n",
+                         state.said.empty() ? "the data folder cannot be made" : state.said.c_str());
+            return;
+        }
     }
-    if (!path) {
-        if (file.empty())
-            std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n", kMaxScreenshots);
-        return;
-    }
+    const std::filesystem::path folder = shots_to ? *shots_to : *mine;
     std::string why;
+    if (shots_to && !make_shot_folder(*shots_to, &why)) {
+        std::fprintf(stderr, "pipewell: cannot make %s for the screenshot: %s\n", printable(*shots_to).c_str(), why.c_str());
+        return;
+    }
+    const std::optional<std::filesystem::path> path = next_screenshot_path(folder);
+    if (!path) {
+        std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n", kMaxScreenshots);
+        return;
+    }
     if (!write_frame_png(path->string(), picture, &why)) {
         std::fprintf(stderr, "pipewell: cannot write %s\n", why.c_str());
         return;
     }
-    if (file.empty()) {
-        // The whole path: the player's data folder is not where a player would look first.
-        std::error_code ec;
-        const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
-        std::fprintf(stderr, "pipewell: screenshot %s\n", (ec ? *path : whole).string().c_str());
-        if (recorder != nullptr) recorder->shot(us, path->filename().string());
-    }
+    // The whole path: the player's data folder is not where a player would look first.
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
+    std::fprintf(stderr, "pipewell: screenshot %s\n", (ec ? *path : whole).string().c_str());
+    if (recorder != nullptr) recorder->shot(us, path->filename().string());
 }
 
 // The program on the machine's own thread; when it ends, done is set and done_event wakes the window.
@@ -227,7 +237,8 @@ void note_end(const WindowLoop& loop, SDL_Window* window, WindowEnd* end) {
 
 }  // namespace
 
-int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, const WindowRun& run) {
+int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, const WindowRun& asked) {
+    WindowRun run = asked;
     quiet_sdl();
     if (!display_configured()) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
@@ -245,6 +256,14 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         WindowPtr window;
         Presenter presenter;
         if (!open_ready_window(config, plan, window, presenter)) return 1;
+        if (run.open_recording) {
+            std::string why;
+            run.recorder = run.open_recording(why);
+            if (run.recorder == nullptr && !why.empty()) {
+                std::fprintf(stderr, "pipewell: cannot record: %s\n", why.c_str());
+                return 2;
+            }
+        }
         Uint32 done_event = SDL_RegisterEvents(3);
         if (done_event == static_cast<Uint32>(-1)) done_event = SDL_USEREVENT;
         const Uint32 signal_event = done_event + 1;
@@ -254,8 +273,8 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         pc::RealClock clock;
         Bridge bridge(clock);
         bridge.set_tap_assist(config.tap_assist);
-        bridge.set_shot_handler([recorder = run.recorder](const Frame& f, std::uint64_t us, const std::string& file) {
-            save_shot(f, us, file, recorder);
+        bridge.set_shot_handler([recorder = run.recorder, shots_to = run.shots_to](const Frame& f, std::uint64_t us, const std::string& file) {
+            save_shot(f, us, file, recorder, shots_to);
         });
         if (run.watch != nullptr) bridge.watch(run.watch);
         bridge.watch_frames([frame_event] {
@@ -276,6 +295,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
     }  // the window closes before the text screen is printed
     if (outcome.error) std::rethrow_exception(outcome.error);
     write_text_screen(outcome.result.text, outcome.result.errors);
+    if (run.result != nullptr) *run.result = outcome.result;
     return outcome.result.status;
 }
 
