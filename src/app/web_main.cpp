@@ -263,6 +263,12 @@ EMSCRIPTEN_KEEPALIVE void pw_web_active(int active) {
     apply_options();
 }
 
+// How many pads the page sees, each time that changes: the options' Pad page says when none is.
+EMSCRIPTEN_KEEPALIVE void pw_web_pads(int count) {
+    g_options.controller().menu().set_pads(count);
+    after_options();
+}
+
 // The settings the page kept in the browser's storage (a settings file's text), before a game.
 EMSCRIPTEN_KEEPALIVE void pw_web_settings(const char* text) {
     g_settings_text = text != nullptr ? text : "";

@@ -93,7 +93,7 @@ TEST_P(OneRule, EachPlaceIsWrittenOrRefusedAlike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, OneRule, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Streamed" : "Whole"); });
+                         [](const auto& tp) { return std::string(tp.param ? "Streamed" : "Whole"); });
 
 // A name from a script or a recording (Links::refuse): every link is refused and left, whatever
 // it leads to, by both writers; a plain file or nothing is written as for any other name.

@@ -458,6 +458,6 @@ INSTANTIATE_TEST_SUITE_P(
                       said_nothing(p);
                       fs::remove_all(shared);
                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace
