@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-kind test-sanitize test-tsan package-check bench bench-window fuzz soak race record-table clean deps-run deps-test build-all build-game install
+.PHONY: run test test-kind test-sanitize test-tsan package-check bench bench-window close-soak fuzz soak race record-table clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run

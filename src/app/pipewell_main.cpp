@@ -118,16 +118,21 @@ int main(int argc, char** argv) {
     run.result = &result;
 
     host::WindowEnd end;
+    run.first_start = !file.existed();
     // What the player changes while playing is kept at once, so a game that ends badly keeps it
     // too; what the command line asked for this run alone is never written.
     host::WindowConfig last = config;
-    config.keep = [&](const host::WindowConfig& now) {
+    // Not saved, the change is handed on again with the next: what it changed since `last` is
+    // still there to keep.
+    config.keep = [&](const host::WindowConfig& now, std::string& why) {
         const app::Settings next = app::keep_options(file.settings(), last, now);
-        last = now;
-        std::string why;
-        if (!file.save(next, why))
+        if (!file.save(next, why)) {
             std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
                          app::printable(app::settings_path().string()).c_str(), why.c_str());
+            return false;
+        }
+        last = now;
+        return true;
     };
     const int status = host::run_window(&pw::main, config, &end, run);
     if (recording.recorder() != nullptr) {

@@ -107,6 +107,12 @@ protected:
     virtual std::uint64_t wall_us() = 0;
     // Sleeps `us`, or less when the host has something for the machine.
     virtual void nap(std::uint64_t us) = 0;
+    // A host whose clock runs faster than its own (a recording watched quickly) keeps its naps and
+    // its patience with a stall the same length in its own time: both are read on wall_us().
+    void set_pace(std::uint64_t stretch_us, std::uint64_t max_lag_us) {
+        stretch_ = stretch_us;
+        max_lag_ = max_lag_us;
+    }
 
 private:
     std::int64_t reached();       // the emulated time the host's clock has reached

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/bridge.hpp"
+#include "host/notice.hpp"
 #include "host/png_writer.hpp"
 #include "host/screenshot.hpp"
 #include "host/run_program.hpp"
@@ -171,21 +172,25 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
     std::string why;
     if (shots_to && !make_shot_folder(*shots_to, &why)) {
         std::fprintf(stderr, "pipewell: cannot make %s for the screenshot: %s\n", printable(*shots_to).c_str(), why.c_str());
+        say(not_saved_notice("Screenshot", reason_words(why)));
         return;
     }
     const std::optional<std::filesystem::path> path = next_screenshot_path(folder);
     if (!path) {
         std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n", kMaxScreenshots);
+        say(kNoScreenshotNameNotice);
         return;
     }
     if (!write_frame_png(path->string(), picture, &why)) {
         std::fprintf(stderr, "pipewell: cannot write %s\n", why.c_str());
+        say(not_saved_notice("Screenshot", reason_words(why)));
         return;
     }
     // The whole path: the player's data folder is not where a player would look first.
     std::error_code ec;
     const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
     std::fprintf(stderr, "pipewell: screenshot %s\n", (ec ? *path : whole).string().c_str());
+    say(screenshot_notice(path->filename().string()));
     if (recorder != nullptr) recorder->shot(us, path->filename().string());
 }
 
@@ -260,6 +265,13 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         const Uint32 signal_event = done_event + 1;
         const Uint32 frame_event = done_event + 2;
         signals.start(signal_event);
+        // A notice said on any thread wakes the loop to show it (the frame event only wakes it).
+        notices().on_news([frame_event] {
+            SDL_Event ev{};
+            ev.type = frame_event;
+            SDL_PushEvent(&ev);
+        });
+        if (run.first_start && !config.watching) say(kFirstStartNotice);
 
         pc::RealClock clock;
         Bridge bridge(clock);
@@ -282,6 +294,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         if (config.fullscreen) SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
         loop.run();
         game.join();
+        notices().on_news(nullptr);
         note_end(loop, window.get(), end);
     }  // the window closes before the text screen is printed
     if (outcome.error) std::rethrow_exception(outcome.error);
