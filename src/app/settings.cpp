@@ -107,7 +107,7 @@ struct Reading {
         ok = false;
     }
     // A name in a list that is not taken: the rest of the line still counts.
-    void skip(const std::string& what) { warnings->push_back(std::to_string(line) + ": " + printable(what)); }
+    void skip(const std::string& what) const { warnings->push_back(std::to_string(line) + ": " + printable(what)); }
 };
 
 // The last line of a game key in [keys] names all its extra keys; a key named by the last lines
