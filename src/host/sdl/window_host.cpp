@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/bridge.hpp"
+#include "host/notice.hpp"
 #include "host/png_writer.hpp"
 #include "host/screenshot.hpp"
 #include "host/run_program.hpp"
@@ -97,9 +98,11 @@ std::vector<Rect> screens() {
 // its renderer needs (a window made anew while the window manager holds it can leave X events for
 // a window that is gone), and shown once its renderer is settled.
 WindowPtr open_window(const WindowConfig& config, const RendererPlan& plan) {
-    Size size = sane_window_size(config.size);
     SDL_Rect usable{0, 0, 0, 0};
-    if (size.w == 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 960, 720};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    // An asked-for size within the desktop; none asked: the first size, from the desktop.
+    Size size = fit_to_desktop(sane_window_size(config.size), known ? usable.w : 0, known ? usable.h : 0);
+    if (!known) usable = SDL_Rect{0, 0, 960, 720};
     if (size.w == 0) size = first_window_size(usable.w, usable.h);
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (config.has_position && on_some_screen(config.x, config.y, size, screens())) {
@@ -162,28 +165,43 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         const std::vector<std::uint8_t> png = encode_indexed_png(picture.pixels.data(), pc::kScreenW, pc::kScreenH, picture.dac.data());
         std::string why;
         if (!write_plain_file(path, png.data(), png.size(), &why))
-            std::fprintf(stderr, "pipewell: cannot write %s: %s\n", printable(path).c_str(), printable(why).c_str());
+            std::fprintf(stderr, "pipewell: cannot write %s\n", printable(why).c_str());
         return;
     }
-    const std::filesystem::path folder = shots_to ? *shots_to : pc::save_folder().value_or(std::string("."));
+    // Never elsewhere than the player's folder: one that cannot take the picture is said instead.
+    std::optional<std::string> mine;
+    if (!shots_to) {
+        const pc::SaveFolderState state = pc::save_folder_state();
+        if (state.trouble == pc::SaveTrouble::none) mine = pc::save_folder();
+        if (!mine) {
+            std::fprintf(stderr, "pipewell: cannot save the screenshot: %s\n",
+                         state.said.empty() ? "the data folder cannot be made" : state.said.c_str());
+            return;
+        }
+    }
+    const std::filesystem::path folder = shots_to ? *shots_to : *mine;
     std::string why;
     if (shots_to && !make_shot_folder(*shots_to, &why)) {
         std::fprintf(stderr, "pipewell: cannot make %s for the screenshot: %s\n", printable(*shots_to).c_str(), why.c_str());
+        say(not_saved_notice("Screenshot", reason_words(why)));
         return;
     }
     const std::optional<std::filesystem::path> path = next_screenshot_path(folder);
     if (!path) {
         std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n", kMaxScreenshots);
+        say(kNoScreenshotNameNotice);
         return;
     }
     if (!write_frame_png(path->string(), picture, &why)) {
         std::fprintf(stderr, "pipewell: cannot write %s\n", why.c_str());
+        say(not_saved_notice("Screenshot", reason_words(why)));
         return;
     }
     // The whole path: the player's data folder is not where a player would look first.
     std::error_code ec;
     const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
     std::fprintf(stderr, "pipewell: screenshot %s\n", (ec ? *path : whole).string().c_str());
+    say(screenshot_notice(path->filename().string()));
     if (recorder != nullptr) recorder->shot(us, path->filename().string());
 }
 
@@ -258,6 +276,13 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         const Uint32 signal_event = done_event + 1;
         const Uint32 frame_event = done_event + 2;
         signals.start(signal_event);
+        // A notice said on any thread wakes the loop to show it (the frame event only wakes it).
+        notices().on_news([frame_event] {
+            SDL_Event ev{};
+            ev.type = frame_event;
+            SDL_PushEvent(&ev);
+        });
+        if (run.first_start && !config.watching) say(kFirstStartNotice);
 
         pc::RealClock clock;
         Bridge bridge(clock);
@@ -280,6 +305,7 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         if (config.fullscreen) SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
         loop.run();
         game.join();
+        notices().on_news(nullptr);
         note_end(loop, window.get(), end);
     }  // the window closes before the text screen is printed
     if (outcome.error) std::rethrow_exception(outcome.error);

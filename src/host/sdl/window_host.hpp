@@ -29,6 +29,7 @@ struct WindowRun {
     std::function<Recorder*(std::string& why)> open_recording;
     ScriptPlayer* watch = nullptr;           // plays a recording instead of the window's keys
     std::optional<std::int64_t> start_time;  // what the machine's time() starts at; else now
+    bool first_start = false;                // the player's first game here: "F1: options" is shown
     // Where the player's own screenshots (F12) go when not where the game's files go (watching).
     std::optional<std::string> shots_to;
     RunResult* result = nullptr;             // told how the run ended
