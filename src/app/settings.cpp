@@ -364,7 +364,7 @@ SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) 
 bool SettingsFile::save(const Settings& s, std::string& why) {
     if (!writable_) return true;  // said at the start
     if (path_.empty()) {
-        why = "neither XDG_CONFIG_HOME nor HOME says where settings go";
+        why = "there is no home folder (HOME is not set and the account names none); set HOME or XDG_CONFIG_HOME";
         return false;
     }
     // A file that was there and keeps what it said is not touched at all.
