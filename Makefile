@@ -102,6 +102,14 @@ record-table: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@RECORD_ALL_NAMES=$(RECORD_ALL_NAMES) tools/record-table.sh $(BUILD) $(RECORD_GAMES) $(RECORD_LOADED)
 
+# Pairs of record = on games started at the same moment in one data folder, each pair's two
+# recordings distinct and replayable (RECORD_PAIRS=…, RECORD_SERVERS=… private X servers at once).
+RECORD_PAIRS ?= 100
+RECORD_SERVERS ?= 4
+record-pairs: deps-test
+	@$(MAKE) --no-print-directory build-all
+	@tools/record-pairs.sh $(BUILD) $(RECORD_PAIRS) $(RECORD_SERVERS)
+
 # Short by default; FUZZ_RUNS=N for a deep run of N inputs per target.
 FUZZ_SECONDS ?= 20
 FUZZ_RUNS ?=

@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
             std::filesystem::remove(recording.path(), ec);
         } else {
             std::fprintf(stderr, "pipewell: recorded in %s\n", host::printable(recording.path().string()).c_str());
-            if (record_all) app::keep_newest_recordings(*record_folder, app::kDefaultKeepRecordings);
+            if (record_all) app::keep_newest_recordings(*record_folder, file.settings().keep_recordings);
         }
     }
     if (watched) {

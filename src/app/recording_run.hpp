@@ -13,7 +13,6 @@
 namespace app {
 
 inline constexpr int kMaxRecordings = 9999;
-inline constexpr int kDefaultKeepRecordings = 100;
 
 // The number of a name the game gives its recordings, recording-0001.txt to recording-9999.txt;
 // nothing for any other name.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/recording_run.hpp"
+#include "app/settings.hpp"
 #include "support/tempdir.hpp"
 
 namespace {
@@ -107,6 +108,26 @@ TEST(RecordingNames, OnlyTheNewestAreKeptAndNothingElseIsTakenAway) {
                                                             "recording-0007.txt"}));
     app::keep_newest_recordings(dir.path(), 100);
     EXPECT_EQ(names_in(dir.path()).size(), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordingNames, HowManyAreKeptIsASettingOfItsOwn) {
+    EXPECT_EQ(app::Settings().keep_recordings, 100);
+    const struct {
+        const char* text;
+        int kept;
+        bool warned;
+    } cases[] = {{"[game]\nkeep_recordings = 5\n", 5, false}, {"[game]\nkeep_recordings = 0\n", 100, true},
+                 {"[game]\nkeep_recordings = 10000\n", 100, true}, {"[game]\nkeep_recordings = many\n", 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> warnings;
+        EXPECT_EQ(app::parse_settings(c.text, warnings).keep_recordings, c.kept);
+        EXPECT_EQ(!warnings.empty(), c.warned);
+    }
 }
 
 }  // namespace
