@@ -24,6 +24,9 @@ std::optional<int> recording_number(const std::string& name);
 bool take_recording_name(const std::filesystem::path& dir, host::RecordingFile& file, std::int64_t start_time,
                          const std::string& version, const std::optional<std::string>& table, std::string& why);
 
+// What the picture says when take_recording_name refused: the full folder, or why not saved.
+std::string recording_refused_notice(const std::string& why);
+
 // Only the newest `keep` of the game's own recordings (plain files named recording-NNNN.txt) stay
 // in dir; nothing else there is looked at or taken away.
 void keep_newest_recordings(const std::filesystem::path& dir, int keep);
