@@ -1214,11 +1214,9 @@ AUDITED = ("performance", "accessibility", "best-practices", "seo")
 
 def site_server(site):
     """The server `make web-serve` runs (tools/serve-site.py), on a free port of 127.0.0.1."""
-    import importlib.util
-    spec = importlib.util.spec_from_file_location("serve_site", os.path.join(ROOT, "tools", "serve-site.py"))
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
-    server = mod.serve(site, 0, quiet=True)
+    import runpy
+    serve = runpy.run_path(os.path.join(ROOT, "tools", "serve-site.py"))["serve"]
+    server = serve(site, 0, quiet=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
