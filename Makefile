@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-kind test-sanitize test-tsan package-check bench bench-window close-soak fuzz soak race record-table clean deps-run deps-test build-all build-game install
+.PHONY: run test test-kind test-sanitize test-tsan lint package-check bench bench-window close-soak fuzz soak race record-table clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -69,6 +69,12 @@ test-tsan: deps-test
 	cmake --build build-tsan -j $(JOBS) --target test_host
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# clang-tidy (the checks of .clang-tidy) and cppcheck on every source of src/; any finding fails.
+lint:
+	@tools/setup-deps.sh lint
+	@$(call configured,$(BUILD)) || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	tools/lint.sh $(BUILD) $(JOBS)
 
 # One kind of test alone, from the build `make test` made: make test-kind KIND=unit (or program,
 # window, browser, build).

@@ -39,7 +39,7 @@ constexpr OptionSpec kOptions[] = {
     {"watch-dir", true},
 };
 
-CommandLine failed(std::string why) {
+CommandLine failed(const std::string& why) {
     CommandLine c;
     c.action = CommandLine::Action::Error;
     // What the player typed is shown, its control bytes escaped, in a message of one line.

@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     pc::set_file_layout(pc::FileLayout::Player);
     // The file layer looks for the game's data files there first.
     if (cl.data_dir) setenv("PIPEWELL_DATA_DIR", cl.data_dir->c_str(), 1);
+    // A player's folder that can keep nothing is said once, here; F12 says it again.
+    if (const pc::SaveFolderState saves = pc::save_folder_state(); saves.trouble != pc::SaveTrouble::none && !cl.watch)
+        std::fprintf(stderr, "pipewell: %s\n", saves.said.c_str());
 
     app::SettingsFile file(app::settings_path());
     host::WindowConfig config = app::window_config(file.settings(), cl);
@@ -117,6 +120,13 @@ int main(int argc, char** argv) {
     host::RunResult result;
     run.result = &result;
 
+    // Where the settings could not be kept, and why; a settings file with no place at all says
+    // what is missing instead of an empty path.
+    const auto say_unkept = [](const std::string& why) {
+        const std::string where = app::settings_path().string();
+        if (where.empty()) std::fprintf(stderr, "pipewell: cannot keep the settings: %s\n", why.c_str());
+        else std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", app::printable(where).c_str(), why.c_str());
+    };
     host::WindowEnd end;
     run.first_start = !file.existed();
     // What the player changes while playing is kept at once, so a game that ends badly keeps it
@@ -127,8 +137,7 @@ int main(int argc, char** argv) {
     config.keep = [&](const host::WindowConfig& now, std::string& why) {
         const app::Settings next = app::keep_options(file.settings(), last, now);
         if (!file.save(next, why)) {
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
-                         app::printable(app::settings_path().string()).c_str(), why.c_str());
+            say_unkept(why);
             return false;
         }
         last = now;
@@ -155,8 +164,7 @@ int main(int argc, char** argv) {
     if (end.opened) {
         std::string why;
         if (!file.save(app::keep_changes(file.settings(), end), why))
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
-                         app::printable(app::settings_path().string()).c_str(), why.c_str());
+            say_unkept(why);
     }
     return status;
 }

@@ -209,7 +209,7 @@ void replace(std::vector<Binding>& list, GameKey k, const Make& make) {
 
 Choices::Choices() : Choices(defaults()) {}
 
-Choices::Choices(Blank) {}
+Choices::Choices(Blank /*blank*/) {}
 
 PadConfig::PadConfig() : PadConfig(defaults().pad) {}
 

@@ -41,7 +41,7 @@ struct Choices {
 
     Choices();
     struct Blank {};
-    explicit Choices(Blank);  // every value zero or empty, no bindings: what the defaults are read into
+    explicit Choices(Blank /*blank*/);  // every value zero or empty, no bindings: what the defaults are read into
     friend bool operator==(const Choices&, const Choices&) = default;
 };
 

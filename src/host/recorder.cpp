@@ -144,7 +144,7 @@ bool place_start_table(const Script& s, std::string& why) {
         return true;
     }
     if (write_plain_file(*path, s.table.bytes->data(), s.table.bytes->size(), &why)) return true;
-    why = "cannot put the recording's score table in " + printable(*path) + ": " + why;
+    why = "cannot put the recording's score table in place: " + printable(why);
     return false;
 }
 
