@@ -86,6 +86,7 @@ test-kind: deps-test
 bench: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; (cd $(BUILD)/run && ../../$$b) || true; done
+	@echo "== bench/recording_memory.sh"; bench/recording_memory.sh $(BUILD) || true
 	@echo "== bench/pcx_vs_pillow.py"; for p in python3 /usr/bin/python3; do $$p -c "import PIL" 2>/dev/null && { $$p bench/pcx_vs_pillow.py $(BUILD)/bench/pcx_bench $(BUILD)/run || true; break; }; done
 
 # What the window costs under a private X server: CPU per thread at three moments, and Up's latency.
@@ -101,6 +102,14 @@ RECORD_ALL_NAMES ?=
 record-table: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@RECORD_ALL_NAMES=$(RECORD_ALL_NAMES) tools/record-table.sh $(BUILD) $(RECORD_GAMES) $(RECORD_LOADED)
+
+# Pairs of record = on games started at the same moment in one data folder, each pair's two
+# recordings distinct and replayable (RECORD_PAIRS=…, RECORD_SERVERS=… private X servers at once).
+RECORD_PAIRS ?= 100
+RECORD_SERVERS ?= 4
+record-pairs: deps-test
+	@$(MAKE) --no-print-directory build-all
+	@tools/record-pairs.sh $(BUILD) $(RECORD_PAIRS) $(RECORD_SERVERS)
 
 # Short by default; FUZZ_RUNS=N for a deep run of N inputs per target.
 FUZZ_SECONDS ?= 20

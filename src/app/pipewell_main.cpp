@@ -11,6 +11,7 @@
 #include "app/launch.hpp"
 #include "app/recording_run.hpp"
 #include "game/game.hpp"
+#include "host/notice.hpp"
 #include "host/text_out.hpp"
 #include "well/board.hpp"
 #include "host/sdl/window_host.hpp"
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
                 std::string full;
                 if (!record_folder || !app::take_recording_name(*record_folder, recording, *run.start_time, PW_VERSION, table, full)) {
                     std::fprintf(stderr, "pipewell: %s\n", full.empty() ? "this game is not recorded: no data folder" : full.c_str());
+                    // And on the picture, where the player is looking.
+                    host::say(app::recording_refused_notice(full));
                     return nullptr;
                 }
             }
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
             std::filesystem::remove(recording.path(), ec);
         } else {
             std::fprintf(stderr, "pipewell: recorded in %s\n", host::printable(recording.path().string()).c_str());
-            if (record_all) app::keep_newest_recordings(*record_folder, app::kDefaultKeepRecordings);
+            if (record_all) app::keep_newest_recordings(*record_folder, file.settings().keep_recordings);
         }
     }
     if (watched) {

@@ -11,11 +11,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/notice.hpp"
 #include "host/text_out.hpp"
 
 namespace app {
 
 namespace fs = std::filesystem;
+
+namespace {
+constexpr std::string_view kRefused = "this game is not recorded: ";
+constexpr std::string_view kFullFolder = "the data folder holds recording-";
+}  // namespace
 
 std::optional<int> recording_number(const std::string& name) {
     constexpr std::string_view kFront = "recording-", kBack = ".txt";
@@ -61,13 +67,19 @@ bool take_recording_name(const fs::path& dir, host::RecordingFile& file, std::in
         int err = 0;
         if (file.open(dir / name, host::RecordingFile::Make::new_only, start_time, version, table, why, &err)) return true;
         if (err != EEXIST) {
-            why = "this game is not recorded: " + why;
+            why = std::string(kRefused) + why;
             return false;
         }
     }
-    why = "this game is not recorded: the data folder holds recording-" + std::to_string(kMaxRecordings) +
+    why = std::string(kRefused) + std::string(kFullFolder) + std::to_string(kMaxRecordings) +
           ".txt, the last number; move the recordings out of " + host::printable(dir.string()) + " to record again";
     return false;
+}
+
+std::string recording_refused_notice(const std::string& why) {
+    std::string rest = why.compare(0, kRefused.size(), kRefused) == 0 ? why.substr(kRefused.size()) : why;
+    if (rest.compare(0, kFullFolder.size(), kFullFolder) == 0) return host::kRecordingsFullNotice;
+    return host::not_saved_notice("Recording", rest.empty() ? "no data folder" : host::reason_words(rest));
 }
 
 void keep_newest_recordings(const fs::path& dir, int keep) {

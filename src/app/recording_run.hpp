@@ -13,7 +13,6 @@
 namespace app {
 
 inline constexpr int kMaxRecordings = 9999;
-inline constexpr int kDefaultKeepRecordings = 100;
 
 // The number of a name the game gives its recordings, recording-0001.txt to recording-9999.txt;
 // nothing for any other name.
@@ -24,6 +23,9 @@ std::optional<int> recording_number(const std::string& name);
 // False with what to tell the player when none can be made (the folder full, or not writable).
 bool take_recording_name(const std::filesystem::path& dir, host::RecordingFile& file, std::int64_t start_time,
                          const std::string& version, const std::optional<std::string>& table, std::string& why);
+
+// What the picture says when take_recording_name refused: the full folder, or why not saved.
+std::string recording_refused_notice(const std::string& why);
 
 // Only the newest `keep` of the game's own recordings (plain files named recording-NNNN.txt) stay
 // in dir; nothing else there is looked at or taken away.

@@ -36,6 +36,7 @@ struct Choices {
     bool pause_on_focus_loss{};
     bool tap_assist{};
     bool record{};                 // every game kept as recording-NNNN.txt in the data folder
+    int keep_recordings{};         // and only the newest this many of them
     std::vector<KeyBinding> keys;  // none: the arrows, Enter and Escape as they are; in game-key order
     PadConfig pad{PadConfig::Blank{}};
 
