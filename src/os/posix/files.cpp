@@ -260,6 +260,21 @@ bool replace_file(const std::string& path, const void* bytes, std::size_t n, std
     return true;
 }
 
+namespace {
+
+// The open file as a stream for writing, which then owns it.
+std::FILE* stream_of(Fd& fd, const std::string& path, std::string* why) {
+    std::FILE* f = ::fdopen(fd.get(), "wb");
+    if (f == nullptr) {
+        set_why(why, reason(path, errno));
+        return nullptr;
+    }
+    (void)fd.release();
+    return f;
+}
+
+}  // namespace
+
 std::FILE* open_for_writing(const std::string& path, std::string* why, Links links) {
     const std::string target = contents_path(path);
     if (std::string refused = refused_place(path, target, links); !refused.empty()) {
@@ -281,13 +296,7 @@ std::FILE* open_for_writing(const std::string& path, std::string* why, Links lin
         set_why(why, reason(target, errno));
         return nullptr;
     }
-    std::FILE* f = ::fdopen(fd.get(), "wb");
-    if (f == nullptr) {
-        set_why(why, reason(target, errno));
-        return nullptr;
-    }
-    (void)fd.release();
-    return f;
+    return stream_of(fd, target, why);
 }
 
 std::FILE* open_new_for_writing(const std::string& path, std::string* why, bool* taken) {
@@ -298,13 +307,7 @@ std::FILE* open_new_for_writing(const std::string& path, std::string* why, bool*
         set_why(why, reason(path, errno));
         return nullptr;
     }
-    std::FILE* f = ::fdopen(fd.get(), "wb");
-    if (f == nullptr) {
-        set_why(why, reason(path, errno));
-        return nullptr;
-    }
-    (void)fd.release();
-    return f;
+    return stream_of(fd, path, why);
 }
 
 bool rename_over(const std::string& from, const std::string& to, std::string* why) {
