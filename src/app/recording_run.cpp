@@ -9,11 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/notice.hpp"
 #include "host/text_out.hpp"
+#include "os/files.hpp"
 
 namespace app {
 
@@ -138,10 +137,9 @@ std::optional<host::Script> read_recording(const std::string& file, const std::s
 }
 
 bool ScratchFolder::make() {
-    std::error_code ec;
-    std::string tmpl = (fs::temp_directory_path(ec) / "pipewell-watch-XXXXXX").string();
-    if (ec || ::mkdtemp(tmpl.data()) == nullptr) return false;
-    path_ = tmpl;
+    const std::optional<std::string> made = os::make_scratch_folder("pipewell-watch-");
+    if (!made) return false;
+    path_ = *made;
     return true;
 }
 

@@ -76,7 +76,7 @@ TEST(RecordingNames, TwoGamesAtOnceNeverShareOne) {
             if (pid == 0) {
                 char c;
                 ::close(go[1]);
-                (void)::read(go[0], &c, 1);  // both wait for the same moment
+                if (::read(go[0], &c, 1) < 0) ::_exit(2);  // both wait for the same moment: the end of the pipe
                 host::RecordingFile file;
                 std::string why;
                 const bool ok = app::take_recording_name(dir.path(), file, 1, "1.0", std::nullopt, why);
