@@ -100,3 +100,4 @@ clean:
 	rm -rf build build-sanitize build-fuzz
 
 include web.mk
+include windows.mk

@@ -20,6 +20,7 @@ enum class GlProbe {
     Software,  // the CPU draws (llvmpipe, softpipe, swrast)
     NoGl,      // no GL context could be made
     Unknown,   // no answer (the probe could not run, or took too long)
+    SystemDefault,  // not asked: the system's own renderer is the default (Direct3D on Windows)
 };
 
 struct RendererPlan {
@@ -36,8 +37,12 @@ struct RendererPlan {
 RendererPlan plan_renderer(const char* players_driver, const std::function<GlProbe()>& probe);
 
 // Asks a child process, which makes a hidden GL window on the display SDL would use, for its GL
-// renderer's name. Call before SDL_Init, while the process has no other thread.
+// renderer's name. Call before SDL_Init, while the process has no other thread. (On Windows:
+// SystemDefault, without asking.)
 GlProbe probe_gl();
+
+// The name of the GL renderer of the current context (null: none).
+const char* gl_renderer_name();
 
 // Whether a GL renderer's name is one of a GL that draws in software.
 bool software_gl_name(const std::string& name);

@@ -50,6 +50,9 @@ bool display_configured() {
 std::string video_drivers() {
     if (env_set("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
     std::string list;
+#ifndef __linux__
+    return list;  // the system's own window driver (a DISPLAY seen under wine names none of SDL's there)
+#endif
     if (env_set("DISPLAY")) list = "x11";
     if (env_set("WAYLAND_DISPLAY")) list += list.empty() ? "wayland" : ",wayland";
     return list;
