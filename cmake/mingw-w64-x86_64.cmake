@@ -24,6 +24,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# zlib linked in as well (libpng needs it), never its DLL.
+set(ZLIB_LIBRARY /usr/${_pw_triple}/lib/libz.a CACHE FILEPATH "zlib for Windows, linked in")
+set(ZLIB_INCLUDE_DIR /usr/${_pw_triple}/include CACHE PATH "")
+
 # The compiler's own runtime linked in, so the programs need no DLL but SDL2's.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "asset_reader.hpp"
+#include "support/tempdir.hpp"
 
 namespace {
 
@@ -15,10 +16,7 @@ namespace fs = std::filesystem;
 
 class Scratch {
 public:
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "pipewell-assets-XXXXXX").string();
-        if (::mkdtemp(tmpl.data())) path_ = tmpl;
-    }
+    Scratch() : path_(pwtest::TempDir::make("pipewell-assets-")) {}
     ~Scratch() {
         std::error_code ec;
         if (!path_.empty()) fs::remove_all(path_, ec);

@@ -3,7 +3,7 @@
 # player unpacks and plays from.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(_win ${CMAKE_CURRENT_SOURCE_DIR}/windows)
-set(PW_ICO ${CMAKE_CURRENT_BINARY_DIR}/pipewell.ico)
+set(PW_ICO ${CMAKE_CURRENT_BINARY_DIR}/pipewell.ico CACHE INTERNAL "The programs' icon, for the zip too")
 set(PW_MANIFEST ${_win}/pipewell.manifest)
 set(_ico_sizes 16 24 32 48 64 128 256)
 set(_ico_png "")

@@ -12,6 +12,8 @@ add_custom_target(pw_windows_zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_CURRENT_BINARY_DIR}/zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_stage}/icons
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pipewell> $<TARGET_FILE:pipewell-replay> ${PW_SDL2_DLL} ${_stage}
+  # The debugging information stays in the build's own copies.
+  COMMAND ${CMAKE_STRIP} --strip-debug ${_stage}/pipewell.exe ${_stage}/pipewell-replay.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${_data} ${_stage}
   COMMAND ${CMAKE_COMMAND} -E copy ${PW_ICO} ${_stage}/icons
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PW_RUN_DIR}/icons/hicolor ${_stage}/icons/hicolor
