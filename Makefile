@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-kind test-sanitize bench bench-window fuzz soak race record-table clean deps-run deps-test build-all build-game install
+.PHONY: run test test-kind test-sanitize package-check bench bench-window fuzz soak race record-table clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -38,11 +38,22 @@ test: deps-test
 	@$(MAKE) --no-print-directory build-all
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-# Installs the game, its data and its desktop files under PREFIX (DESTDIR for staging).
+# Installs the game, its data and its desktop files under PREFIX (DESTDIR for staging). It
+# installs no packages (as root or under fakeroot either): it says which are missing. The build
+# is configured again for another PREFIX, as the manual pages and the game name its folders.
 PREFIX ?= /usr/local
-install: deps-run
-	@$(MAKE) --no-print-directory build-game
+install:
+	@tools/setup-deps.sh run --check
+	@if $(call configured,$(BUILD)) && ! grep -qxF 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' $(BUILD)/CMakeCache.txt; then \
+	  echo cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX); cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX); fi
+	@$(MAKE) --no-print-directory build-game CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)"
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package in the games layout, built by dpkg-buildpackage with its tests on in a
+# scratch folder, then lintian, which must find nothing (tools/package-check.sh).
+package-check:
+	@tools/setup-deps.sh package
+	tools/package-check.sh $(JOBS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer: every kind the
 # sanitizers can see into, so not the page in the browser nor the builds (tests/CMakeLists.txt).

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if any is missing. Where there is
 # no apt (another system), it checks for the tools and libraries instead and names what is missing.
-# usage: tools/setup-deps.sh [run|test|fuzz|web]
+# With --check it installs nothing and names what is missing (`make install` asks so).
+# usage: tools/setup-deps.sh [run|test|fuzz|web|package|lint] [--check]
 set -eu
 what=${1:-test}
+check_only=${2:-}
 
 # Without dpkg and apt-get: look for the tools and libraries the game builds with, by their own
 # names, and stop with the list when one is missing. The test tools are looked for by CMake.
@@ -34,6 +36,8 @@ case "$what" in
   test) pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool libxtst-dev xauth imagemagick python3-pil openbox desktop-file-utils appstream man-db strace emscripten node-acorn chromium chromium-driver python3-selenium" ;;
   web) pkgs="$pkgs emscripten node-acorn python3" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev" ;;
+  package) pkgs="$pkgs dpkg-dev debhelper lintian fakeroot libgtest-dev libgmock-dev python3" ;;
+  lint) pkgs="$pkgs clang-tidy cppcheck" ;;
   run) ;;
 esac
 # For the tests, a second X window (xmessage) that takes the focus.
@@ -43,6 +47,12 @@ for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
+tell_missing() {
+  echo "pipewell: some packages are missing. Install them with:"
+  echo "  sudo apt-get install$missing"
+  exit 1
+}
+[ "$check_only" = --check ] && tell_missing
 echo "pipewell: installing:$missing"
 if [ "$(id -u)" = 0 ]; then
   apt-get update -qq
@@ -51,7 +61,5 @@ elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
   sudo apt-get update -qq
   sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 else
-  echo "pipewell: some packages are missing. Install them with:"
-  echo "  sudo apt-get install$missing"
-  exit 1
+  tell_missing
 fi

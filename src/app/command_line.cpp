@@ -1,21 +1,19 @@
 #include "app/command_line.hpp"
 
-#include <getopt.h>
-
 #include <filesystem>
 #include <system_error>
 #include <string_view>
 
 #include "app/ini_document.hpp"
+#include "app/option_reader.hpp"
 #include "host/number.hpp"
 
 namespace app {
 namespace {
 
-enum Opt : int {
-    kHelp = 'h',
-    kVersion = 'V',
-    kFullscreen = 256,
+// The options in the order of their places in kOptions.
+enum Opt : std::size_t {
+    kFullscreen,
     kWindow,
     kSize,
     kScale,
@@ -27,28 +25,18 @@ enum Opt : int {
     kWatchDir,
 };
 
-const option kOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"fullscreen", no_argument, nullptr, kFullscreen},
-    {"window", no_argument, nullptr, kWindow},
-    {"size", required_argument, nullptr, kSize},
-    {"scale", required_argument, nullptr, kScale},
-    {"no-aspect", no_argument, nullptr, kNoAspect},
-    {"data-dir", required_argument, nullptr, kDataDir},
-    {"no-pause-on-focus-loss", no_argument, nullptr, kNoPause},
-    {"record", required_argument, nullptr, kRecord},
-    {"watch", required_argument, nullptr, kWatch},
-    {"watch-dir", required_argument, nullptr, kWatchDir},
-    {nullptr, 0, nullptr, 0},
+constexpr OptionSpec kOptions[] = {
+    {"fullscreen", false},
+    {"window", false},
+    {"size", true},
+    {"scale", true},
+    {"no-aspect", false},
+    {"data-dir", true},
+    {"no-pause-on-focus-loss", false},
+    {"record", true},
+    {"watch", true},
+    {"watch-dir", true},
 };
-
-// The option as the player wrote it, without any "=value".
-std::string written(const char* arg) {
-    std::string s = arg != nullptr ? arg : "";
-    if (const auto eq = s.find('='); eq != std::string::npos) s.resize(eq);
-    return s;
-}
 
 CommandLine failed(std::string why) {
     CommandLine c;
@@ -124,58 +112,48 @@ std::string help_text() {
 }
 
 CommandLine parse_command_line(int argc, char** argv) {
+    const Arguments a = read_arguments(argc, argv, kOptions);
+    if (!a.error.empty()) return failed(a.error);
     CommandLine c;
-    opterr = 0;   // the messages are ours, one line each
-    optind = 0;   // glibc: start afresh, as a test calls this again and again
-    for (;;) {
-        const int before = optind == 0 ? 1 : optind;
-        const int opt = getopt_long(argc, argv, ":hV", kOptions, nullptr);
-        if (opt == -1) break;
-        // The argument getopt just looked at, for the messages.
-        const std::string name = written(optind - 1 >= before && optind - 1 < argc ? argv[optind - 1] : argv[before]);
-        switch (opt) {
-        case kHelp: c.action = CommandLine::Action::Help; break;
-        case kVersion: c.action = CommandLine::Action::Version; break;
+    if (a.asked == Arguments::Asked::Help) c.action = CommandLine::Action::Help;
+    if (a.asked == Arguments::Asked::Version) c.action = CommandLine::Action::Version;
+    for (const GivenOption& o : a.options) {
+        const char* value = o.value.c_str();
+        switch (static_cast<Opt>(o.spec)) {
         case kFullscreen: c.fullscreen = true; break;
         case kWindow: c.fullscreen = false; break;
         case kNoAspect: c.aspect = false; break;
         case kNoPause: c.pause_on_focus_loss = false; break;
         case kSize:
-            c.size = size_from_text(optarg);
-            if (!c.size) return failed("--size needs WIDTHxHEIGHT in points, like 960x720, not '" + std::string(optarg) + "'");
+            c.size = size_from_text(o.value);
+            if (!c.size) return failed("--size needs WIDTHxHEIGHT in points, like 960x720, not '" + o.value + "'");
             break;
         case kScale:
-            c.scale = scale_from_name(optarg);
-            if (!c.scale) return failed("--scale is sharp, nearest or integer, not '" + std::string(optarg) + "'");
+            c.scale = scale_from_name(o.value);
+            if (!c.scale) return failed("--scale is sharp, nearest or integer, not '" + o.value + "'");
             break;
         case kDataDir:
-            if (*optarg == '\0') return failed("--data-dir needs a folder");
-            if (std::error_code ec; !std::filesystem::is_directory(optarg, ec))
-                return failed("--data-dir: no folder '" + std::string(optarg) + "'");
-            c.data_dir = optarg;
+            if (o.value.empty()) return failed("--data-dir needs a folder");
+            if (std::error_code ec; !std::filesystem::is_directory(value, ec))
+                return failed("--data-dir: no folder '" + o.value + "'");
+            c.data_dir = o.value;
             break;
         case kRecord:
-            if (*optarg == '\0') return failed("--record needs a file");
-            c.record = optarg;
+            if (o.value.empty()) return failed("--record needs a file");
+            c.record = o.value;
             break;
         case kWatch:
-            if (*optarg == '\0') return failed("--watch needs a recording");
-            c.watch = optarg;
+            if (o.value.empty()) return failed("--watch needs a recording");
+            c.watch = o.value;
             break;
         case kWatchDir:
-            if (std::error_code ec; *optarg == '\0' || !std::filesystem::is_directory(optarg, ec))
-                return failed("--watch-dir: no folder '" + std::string(optarg) + "'");
-            c.watch_dir = optarg;
+            if (std::error_code ec; o.value.empty() || !std::filesystem::is_directory(value, ec))
+                return failed("--watch-dir: no folder '" + o.value + "'");
+            c.watch_dir = o.value;
             break;
-        case ':': return failed("option " + name + " needs a value");
-        default:
-            // An unknown long option leaves optopt 0; a short one names its letter.
-            if (optopt != 0 && name.rfind("--", 0) == 0) return failed("option " + name + " takes no value");
-            if (optopt != 0) return failed("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
-            return failed("unknown option '" + name + "'");
         }
     }
-    if (optind < argc) return failed("unexpected argument '" + std::string(argv[optind]) + "'");
+    if (!a.operands.empty()) return failed("unexpected argument '" + a.operands.front() + "'");
     if (c.watch && c.record) return failed("--watch and --record do not go together: a watched game is a recording already");
     if (c.watch_dir && !c.watch) return failed("--watch-dir goes with --watch");
     return c;

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <system_error>
 
-#include <fcntl.h>
 #include <unistd.h>
+
+#include "os/files.hpp"
 
 namespace app {
 
@@ -26,17 +27,8 @@ bool RecordingFile::open(const std::filesystem::path& path, std::int64_t start_t
                          std::string& why) {
     path_ = path;
     // A fresh file or one the player names to be replaced, never a pipe that would hold the game up.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    f_ = ::fdopen(fd, "wb");
-    if (f_ == nullptr) {
-        why = path.string() + ": " + std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
+    f_ = os::open_for_writing(path.string(), &why);
+    if (f_ == nullptr) return false;
     recorder_ = std::make_unique<host::Recorder>(start_time, version, [this](std::string_view line) {
         if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() || std::fflush(f_) != 0) failed_ = true;
     });

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/option_reader.hpp"
 #include "host/headless/headless_host.hpp"
 #include "host/headless/script.hpp"
 #include "host/number.hpp"
+#include "os/files.hpp"
 #include "pc/pc.hpp"
 
 namespace app {
@@ -37,65 +39,59 @@ struct Options {
     std::string record;  // where to keep a recording of the run, if anywhere
 };
 
+enum Opt : std::size_t { kDir, kTime, kMaxTicks, kRecord };
+constexpr OptionSpec kOptions[] = {{"dir", true}, {"time", true}, {"max-ticks", true}, {"record", true}};
+
 // Empty on success, else the reason for the usage message.
-std::string parse_options(int argc, char** argv, Options& o) {
-    bool have_script = false;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (!options_done && arg == "--") {
-            options_done = true;
-            continue;
+std::string parse_options(const Arguments& a, Options& o) {
+    for (const GivenOption& given : a.options) {
+        const std::string_view value = given.value;
+        switch (static_cast<Opt>(given.spec)) {
+        case kRecord:
+            if (value.empty()) return "--record needs a file";
+            o.record = given.value;
+            break;
+        case kDir:
+            if (value.empty()) return "--dir needs a folder";
+            o.dir = given.value;
+            break;
+        case kTime:
+        case kMaxTicks: {
+            const auto n = host::parse_whole<std::int64_t>(value, 0);
+            const bool time = given.spec == kTime;
+            if (time && (n ? *n > kLatestStartTime : all_digits(value)))
+                return "--time " + given.value + " is later than the machine can count: at most " +
+                       std::to_string(kLatestStartTime) + " seconds";
+            if (!n) return "option " + given.written + " needs a whole number from 0 up, not '" + given.value + "'";
+            if (time)
+                o.time = *n;
+            else
+                o.max_ticks = *n;
+            break;
         }
-        if (!options_done && arg.size() > 1 && arg.front() == '-') {
-            std::string_view name = arg;
-            std::optional<std::string_view> value;
-            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-                name = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-            }
-            if (name != "--dir" && name != "--time" && name != "--max-ticks" && name != "--record")
-                return "unknown option '" + std::string(name) + "'";
-            if (!value) {
-                if (i + 1 >= argc) return "option " + std::string(name) + " needs a value";
-                value = argv[++i];
-            }
-            if (name == "--record") {
-                if (value->empty()) return "--record needs a file";
-                o.record = std::string(*value);
-            } else if (name == "--dir") {
-                if (value->empty()) return "--dir needs a folder";
-                o.dir = std::string(*value);
-            } else {
-                const auto n = host::parse_whole<std::int64_t>(*value, 0);
-                if (name == "--time" && (n ? *n > kLatestStartTime : all_digits(*value)))
-                    return "--time " + std::string(*value) + " is later than the machine can count: at most " +
-                           std::to_string(kLatestStartTime) + " seconds";
-                if (!n) return "option " + std::string(name) + " needs a whole number from 0 up, not '" + std::string(*value) + "'";
-                if (name == "--time")
-                    o.time = *n;
-                else
-                    o.max_ticks = *n;
-            }
-            continue;
         }
-        if (have_script) return "only one SCRIPT, please";
-        o.script = std::string(arg);
-        have_script = true;
     }
-    if (!have_script) return "no SCRIPT given";
+    if (a.operands.size() > 1) return "only one SCRIPT, please";
+    if (a.operands.empty()) return "no SCRIPT given";
+    o.script = a.operands.front();
     return {};
 }
 
 }  // namespace
 
 int replay_main(int argc, char** argv, const host::Program& program, const char* version) {
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    const Arguments a = read_arguments(argc, argv, kOptions);
+    if (!a.error.empty()) return usage(a.error);
+    if (a.asked == Arguments::Asked::Help) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (a.asked == Arguments::Asked::Version) {
+        std::printf("pipewell-replay %s\n", version != nullptr ? version : "unknown");
+        return 0;
+    }
     Options o;
-    if (const std::string why = parse_options(argc, argv, o); !why.empty()) return usage(why);
+    if (const std::string why = parse_options(a, o); !why.empty()) return usage(why);
 
     // The script is read where the user stands, before the run moves into DIR.
     std::ifstream in(o.script);
@@ -122,9 +118,10 @@ int replay_main(int argc, char** argv, const host::Program& program, const char*
     // The recording is opened where the user stands, like the script, and written as the run goes.
     std::FILE* record = nullptr;
     if (!o.record.empty()) {
-        record = std::fopen(o.record.c_str(), "wb");
+        std::string why;
+        record = os::open_for_writing(o.record, &why);
         if (record == nullptr) {
-            std::fprintf(stderr, "pipewell-replay: cannot write %s: %s\n", o.record.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "pipewell-replay: cannot write %s\n", why.c_str());
             return kUsageStatus;
         }
     }

@@ -1,9 +1,5 @@
 #include "app/settings.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
@@ -12,19 +8,18 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 
 #include "app/command_line.hpp"
 #include "app/ini_document.hpp"
 #include "host/number.hpp"
-#include "pc/disk.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
 
 namespace app {
 namespace {
-
-// The game keys a binding may send, with the names the file uses for them.
-constexpr const char* kTargets[] = {"left", "right", "up", "down", "enter", "esc"};
 
 // A settings file is a few hundred bytes; anything far larger is not one.
 constexpr std::size_t kLargest = 64 * 1024;
@@ -61,92 +56,28 @@ std::optional<bool> on_off(const std::string& v) {
     return std::nullopt;
 }
 
-std::optional<int> integer(const std::string& v, int lo, int hi) {
-    return host::parse_whole<int>(v, lo, hi, host::Sign::allowed);
-}
-
-const char* on_off_name(bool b) { return b ? "on" : "off"; }
-
-// The file names keys by the names the replay scripts use.
-std::string key_name(int usage) {
-    static const std::map<int, std::string> names = [] {
-        std::map<int, std::string> m;
-        const auto add = [&m](const std::string& n) { m.emplace(host::key_from_name(n)->usage, n); };
-        for (const char* n : {"left", "right", "up", "down", "enter", "esc", "backspace", "tab", "space"}) add(n);
-        for (char c = 'a'; c <= 'z'; ++c) add(std::string(1, c));
-        for (char c = '0'; c <= '9'; ++c) add(std::string(1, c));
-        for (int f = 1; f <= 12; ++f) add("f" + std::to_string(f));
-        return m;
-    }();
-    const auto it = names.find(usage);
-    return it != names.end() ? it->second : std::string();
-}
+using Kind = host::Setting::Kind;
 
 int target_rank(host::ScanCode target) {
-    static const std::vector<host::ScanCode> codes = [] {
-        std::vector<host::ScanCode> v;
-        for (const char* t : kTargets) v.push_back(host::key_from_name(t)->key);
-        return v;
-    }();
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (codes[i] == target) return static_cast<int>(i);
-    return static_cast<int>(codes.size());
+    for (int k = 0; k < host::options::kGameKeys; ++k)
+        if (host::game_key_target(static_cast<host::options::GameKey>(k)) == target) return k;
+    return host::options::kGameKeys;
 }
 
-std::string keys_of(const Settings& s, host::ScanCode target) {
-    std::string list;
-    for (const KeyBinding& b : s.keys)
-        if (b.target == target) {
-            const std::string n = key_name(b.usage);
-            if (!n.empty()) list += (list.empty() ? "" : ", ") + n;
-        }
-    return list;
+// A section of game keys' bindings ([keys], [gamepad]), and the names of its game keys.
+std::string game_keys_of(std::string_view section) {
+    std::string names;
+    for (const host::Setting& s : host::declared())
+        if (section == s.section && (s.kind == Kind::keys || s.kind == Kind::pad)) names += (names.empty() ? "" : ", ") + s.key;
+    return names;
 }
 
-std::string pads_of(const Settings& s, host::ScanCode target) {
-    std::string list;
-    for (const host::PadBinding& b : s.pad.bindings)
-        if (b.target == target) list += (list.empty() ? "" : ", ") + host::pad_source_name(b.source);
-    return list;
-}
-
-// One setting of the file: its section and name, and its value in a Settings as the file writes
-// it (nothing: not written, as a window size not known yet). The reader gives each its meaning;
-// a save changes only the lines of those whose value changed.
-struct Item {
-    const char* section;
-    std::string key;
-    std::function<std::optional<std::string>(const Settings&)> value;
-};
-
-const std::vector<Item>& items() {
-    using V = std::optional<std::string>;
-    static const std::vector<Item> all = [] {
-        std::vector<Item> v = {
-            {"window", "fullscreen", [](const Settings& s) -> V { return on_off_name(s.fullscreen); }},
-            {"window", "width", [](const Settings& s) -> V { return s.window.w > 0 && s.window.h > 0 ? V(std::to_string(s.window.w)) : V(); }},
-            {"window", "height", [](const Settings& s) -> V { return s.window.w > 0 && s.window.h > 0 ? V(std::to_string(s.window.h)) : V(); }},
-            {"window", "x", [](const Settings& s) -> V { return s.has_position ? V(std::to_string(s.x)) : V(); }},
-            {"window", "y", [](const Settings& s) -> V { return s.has_position ? V(std::to_string(s.y)) : V(); }},
-            {"window", "scale", [](const Settings& s) -> V { return scale_name(s.view.scale); }},
-            {"window", "aspect", [](const Settings& s) -> V { return on_off_name(s.view.aspect); }},
-            {"window", "pause_on_focus_loss", [](const Settings& s) -> V { return on_off_name(s.pause_on_focus_loss); }},
-            {"input", "tap_assist", [](const Settings& s) -> V { return on_off_name(s.tap_assist); }},
-            {"game", "record", [](const Settings& s) -> V { return on_off_name(s.record); }},
-        };
-        for (const char* t : kTargets) {
-            const host::ScanCode target = host::key_from_name(t)->key;
-            v.push_back({"keys", t, [target](const Settings& s) -> V { return keys_of(s, target); }});
-        }
-        for (const char* t : kTargets) {
-            const host::ScanCode target = host::key_from_name(t)->key;
-            v.push_back({"gamepad", t, [target](const Settings& s) -> V { return pads_of(s, target); }});
-        }
-        v.push_back({"gamepad", "dead_zone", [](const Settings& s) -> V { return std::to_string(s.pad.dead_zone); }});
-        v.push_back({"gamepad", "letters", [](const Settings& s) -> V { return s.pad.letters.empty() ? "none" : s.pad.letters; }});
-        return v;
-    }();
-    return all;
+// "sharp, nearest or integer"
+std::string words_of(const host::Setting& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.words.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == s.words.size() ? " or " : ", ") + s.words[i].file;
+    return out;
 }
 
 std::string item_id(std::string_view section, std::string_view key) {
@@ -175,46 +106,19 @@ struct Reading {
         warnings->push_back(std::to_string(line) + ": " + printable(what));
         ok = false;
     }
+    // A name in a list that is not taken: the rest of the line still counts.
+    void skip(const std::string& what) { warnings->push_back(std::to_string(line) + ": " + printable(what)); }
 };
-
-void window_value(Reading& r, const std::string& key, const std::string& v) {
-    if (key == "fullscreen" || key == "aspect" || key == "pause_on_focus_loss") {
-        const auto b = on_off(v);
-        if (!b) return r.warn(key + " is on or off, not '" + v + "'");
-        (key == "fullscreen" ? r.s.fullscreen : key == "aspect" ? r.s.view.aspect : r.s.pause_on_focus_loss) = *b;
-    } else if (key == "width" || key == "height") {
-        const auto n = integer(v, 0, 16384);
-        if (!n) return r.warn(key + " is a whole number of points, not '" + v + "'");
-        (key == "width" ? r.s.window.w : r.s.window.h) = *n;
-    } else if (key == "x" || key == "y") {
-        const auto n = integer(v, -100000, 100000);
-        if (!n) return r.warn(key + " is a whole number of points, not '" + v + "'");
-        (key == "x" ? r.s.x : r.s.y) = *n;
-        r.s.has_position = true;
-    } else if (key == "scale") {
-        const auto m = scale_from_name(v);
-        if (!m) return r.warn("scale is sharp, nearest or integer, not '" + v + "'");
-        r.s.view.scale = *m;
-    } else {
-        r.warn("no setting '" + key + "' in [window]");
-    }
-}
-
-bool is_target(const std::string& key) {
-    return std::find_if(std::begin(kTargets), std::end(kTargets), [&](const char* t) { return key == t; }) != std::end(kTargets);
-}
 
 // The last line of a game key in [keys] names all its extra keys; a key named by the last lines
 // of two game keys goes to the later line. Earlier lines of a game key count for nothing.
-void keys_value(Reading& r, const std::string& key, const std::string& v) {
-    if (!is_target(key)) return r.warn("no game key '" + key + "' to bind (left, right, up, down, enter, esc)");
-    const host::ScanCode target = host::key_from_name(key)->key;
+void keys_value(Reading& r, const host::Setting& s, const std::string& v) {
+    const host::ScanCode target = host::game_key_target(s.game_key);
     Reading::Named named{r.index, target, {}, {}};
     for (const std::string& name : list_of(v)) {
         const auto k = host::key_from_name(name);
         if (!k) {
-            r.warnings->push_back(std::to_string(r.line) + ": " +
-                                  printable("no key '" + name + "' (a to z, 0 to 9, space, tab, backspace, f1 to f12, the arrows)"));
+            r.skip("no key '" + name + "' (a to z, 0 to 9, space, tab, backspace, f1 to f12, the arrows)");
             continue;
         }
         named.keys.push_back(k->usage);
@@ -224,32 +128,13 @@ void keys_value(Reading& r, const std::string& key, const std::string& v) {
 
 // Likewise for [gamepad]; a game key the section does not name keeps its default buttons, but a
 // button named for another game key leaves it.
-void pad_value(Reading& r, const std::string& key, const std::string& v) {
-    if (key == "dead_zone") {
-        const auto n = integer(v, 1, 32000);
-        if (!n) return r.warn("dead_zone is a whole number from 1 to 32000, not '" + v + "'");
-        r.s.pad.dead_zone = *n;
-        return;
-    }
-    if (key == "letters") {  // the button that opens the letter picker
-        if (v == "none" || v.empty()) {
-            r.s.pad.letters.clear();
-            return;
-        }
-        const auto src = host::pad_source_from_name(v);
-        if (!src || src->kind != host::PadSource::Kind::Button)
-            return r.warn("letters is a gamepad button (y, x, leftshoulder...) or none, not '" + v + "'");
-        r.s.pad.letters = host::pad_source_name(*src);
-        return;
-    }
-    if (!is_target(key)) return r.warn("no game key '" + key + "' to bind (left, right, up, down, enter, esc)");
-    const host::ScanCode target = host::key_from_name(key)->key;
+void pad_value(Reading& r, const host::Setting& s, const std::string& v) {
+    const host::ScanCode target = host::game_key_target(s.game_key);
     Reading::Named named{r.index, target, {}, {}};
     for (const std::string& name : list_of(v)) {
         const auto src = host::pad_source_from_name(name);
         if (!src) {
-            r.warnings->push_back(std::to_string(r.line) + ": " +
-                                  printable("no gamepad button or axis '" + name + "' (a, b, x, y, back, start, dpleft, leftx-, ...)"));
+            r.skip("no gamepad button or axis '" + name + "' (a, b, x, y, back, start, dpleft, leftx-, ...)");
             continue;
         }
         named.pads.push_back(*src);
@@ -285,19 +170,41 @@ void bind_named(Reading& r) {
     }
 }
 
+// One line NAME = VALUE of a section, read as its declared setting says.
 void entry(Reading& r, const std::string& sec, const std::string& key, const std::string& v) {
-    if (sec == "window") window_value(r, key, v);
-    else if (sec == "input" && key == "tap_assist") {
+    const host::Setting* s = host::find_setting(sec, key);
+    if (s == nullptr) {
+        if (const std::string keys = game_keys_of(sec); !keys.empty())
+            return r.warn("no game key '" + key + "' to bind (" + keys + ")");
+        return r.warn("no setting '" + key + "'" + (sec.empty() ? std::string(" outside a section") : " in [" + sec + "]"));
+    }
+    switch (s->kind) {
+    case Kind::toggle: {
         const auto b = on_off(v);
-        if (!b) r.warn("tap_assist is on or off, not '" + v + "'");
-        else r.s.tap_assist = *b;
-    } else if (sec == "game" && key == "record") {
-        const auto b = on_off(v);
-        if (!b) r.warn("record is on or off, not '" + v + "'");
-        else r.s.record = *b;
-    } else if (sec == "keys") keys_value(r, key, v);
-    else if (sec == "gamepad") pad_value(r, key, v);
-    else r.warn("no setting '" + key + "'" + (sec.empty() ? std::string(" outside a section") : " in [" + sec + "]"));
+        if (!b) return r.warn(key + " is on or off, not '" + v + "'");
+        return s->set(r.s, *b ? "on" : "off");
+    }
+    case Kind::choice:
+        for (const host::Setting::Word& w : s->words)
+            if (v == w.file) return s->set(r.s, v);
+        return r.warn(key + " is " + words_of(*s) + ", not '" + v + "'");
+    case Kind::number: {
+        const auto n = host::parse_whole<int>(v, s->lo, s->hi, host::Sign::allowed);
+        if (!n)
+            return r.warn(key + " is a whole number" + (s->unit.empty() ? "" : " of " + s->unit) + " from " + std::to_string(s->lo) +
+                          " to " + std::to_string(s->hi) + ", not '" + v + "'");
+        return s->set(r.s, std::to_string(*n));
+    }
+    case Kind::button: {
+        if (v == "none" || v.empty()) return s->set(r.s, "none");
+        const auto src = host::pad_source_from_name(v);
+        if (!src || src->kind != host::PadSource::Kind::Button)
+            return r.warn(key + " is a gamepad button (y, x, leftshoulder...) or none, not '" + v + "'");
+        return s->set(r.s, host::pad_source_name(*src));
+    }
+    case Kind::keys: return keys_value(r, *s, v);
+    case Kind::pad: return pad_value(r, *s, v);
+    }
 }
 
 Reading read_document(const IniDocument& doc, std::vector<std::string>& warnings) {
@@ -318,7 +225,7 @@ Reading read_document(const IniDocument& doc, std::vector<std::string>& warnings
     }
     bind_named(r);
     // A size needs both sides: one alone leaves the first window's size to the desktop.
-    if (r.s.window.w == 0 || r.s.window.h == 0) r.s.window = {};
+    if (r.s.size.w == 0 || r.s.size.h == 0) r.s.size = {};
     // Bindings in the order of the game keys, each game key's in the order the file gives them,
     // so that what is written reads back as the very same settings.
     const auto by_target = [](const auto& a, const auto& b) { return target_rank(a.target) < target_rank(b.target); };
@@ -333,38 +240,21 @@ std::string shown_path(const std::filesystem::path& path) { return printable(pat
 // pipe in its place holds nothing up.
 enum class Got { text, missing, refused };
 Got read_text(const std::filesystem::path& path, std::string& text, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    os::ReadFailure failure = os::ReadFailure::none;
+    std::FILE* const f = os::open_for_reading(path.string(), &failure, &why);
+    if (f == nullptr) {
         // Not there, or a folder on the way to it is a file: nothing to keep, only to make.
-        if (errno == ENOENT || errno == ENOTDIR) return Got::missing;
-        why = std::strerror(errno);
+        if (failure == os::ReadFailure::missing) return Got::missing;
+        if (failure == os::ReadFailure::folder) why = "a folder, not a settings file";
         return Got::refused;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-        ::close(fd);
-        return Got::refused;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = S_ISDIR(st.st_mode) ? "a folder, not a settings file" : "not a plain file";
-        return Got::refused;
-    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
     text.assign(kLargest + 1, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            return Got::refused;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), f);
+    if (std::ferror(f)) {
+        why = std::strerror(errno);
+        return Got::refused;
     }
-    ::close(fd);
     text.resize(got);
     if (got > kLargest) {
         why = "larger than a settings file can be";
@@ -386,9 +276,10 @@ std::string edit_settings(std::string_view text, const Settings& before, const S
     // `after` has it, everything else as the text says now (another game may have saved since).
     const Reading start = read_document(doc, warnings);
     std::vector<std::optional<std::string>> want;
-    for (const Item& item : items()) {
-        const auto was = item.value(before), now = item.value(after);
-        want.push_back(now && was != now ? now : item.value(start.s));
+    const auto& items = host::declared();
+    for (const host::Setting& item : items) {
+        const auto was = item.get(before), now = item.get(after);
+        want.push_back(now && was != now ? now : item.get(start.s));
     }
     // A key a line names leaves the game key an earlier line gave it: one change can thus move
     // another setting's meaning. Each round puts right what does not yet read as wanted, on the
@@ -398,9 +289,9 @@ std::string edit_settings(std::string_view text, const Settings& before, const S
         warnings.clear();
         Reading r = read_document(doc, warnings);
         bool settled = true;
-        for (std::size_t k = 0; k < items().size(); ++k) {
-            const Item& item = items()[k];
-            if (!want[k] || item.value(r.s) == want[k]) continue;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const host::Setting& item = items[k];
+            if (!want[k] || item.get(r.s) == want[k]) continue;
             settled = false;
             const std::string id = item_id(item.section, item.key);
             if (const auto at = r.source.find(id); at != r.source.end()) {
@@ -418,48 +309,30 @@ std::string edit_settings(std::string_view text, const Settings& before, const S
 }
 
 std::string format_settings(const Settings& s) {
-    std::ostringstream o;
-    o << "# pipewell's remembered choices. The window's lines change as you play; edit the rest freely:\n"
-         "# your comments and lines are kept as you write them.\n"
-         "# The command line (see pipewell --help) overrides them for one run.\n\n"
-         "[window]\n"
-      << "fullscreen = " << on_off_name(s.fullscreen) << "\n";
-    if (s.window.w > 0 && s.window.h > 0) o << "width = " << s.window.w << "\nheight = " << s.window.h << "\n";
-    if (s.has_position) o << "x = " << s.x << "\ny = " << s.y << "\n";
-    o << "# sharp, nearest or integer\n"
-      << "scale = " << scale_name(s.view.scale) << "\n"
-      << "# on: the 4:3 picture of the monitor; off: square pixels\n"
-      << "aspect = " << on_off_name(s.view.aspect) << "\n"
-      << "pause_on_focus_loss = " << on_off_name(s.pause_on_focus_loss) << "\n\n"
-      << "[input]\n"
-         "# on: every sideways tap moves the piece one column, however short\n"
-      << "tap_assist = " << on_off_name(s.tap_assist) << "\n\n"
-      << "[game]\n"
-         "# on: every game is kept as a recording, recording-NNNN.txt in the data folder\n"
-         "# (play one again with pipewell-replay, watch it with pipewell --watch)\n"
-      << "record = " << on_off_name(s.record) << "\n\n"
-      << "[keys]\n"
-         "# More keys for a game key, besides the arrows, Enter and Escape; for example\n"
-         "# left = a  right = d  up = w  down = s\n";
-    for (const char* t : kTargets) {
-        const std::string list = keys_of(s, host::key_from_name(t)->key);
-        if (!list.empty()) o << t << " = " << list << "\n";
+    std::string o =
+        "# pipewell's remembered choices. The window's lines change as you play; edit the rest freely:\n"
+        "# your comments and lines are kept as you write them.\n"
+        "# The command line (see pipewell --help) overrides them for one run.\n";
+    const char* section = nullptr;
+    for (const host::Setting& item : host::declared()) {
+        if (section == nullptr || std::string_view(section) != item.section) {
+            section = item.section;
+            o += std::string("\n[") + section + "]\n";
+        }
+        o += item.comment;
+        const auto value = item.get(s);
+        // A game key with no extra keys has no line: the comment above says how to give it some.
+        if (value && !(item.kind == Kind::keys && value->empty())) o += item.key + " = " + *value + "\n";
     }
-    o << "\n[gamepad]\n"
-         "# SDL's button names (a, b, x, y, back, start, leftshoulder, dpup, dpdown...) and axes with a\n"
-         "# direction (leftx-, leftx+, lefty-, righty+...); a game key not named keeps its defaults\n";
-    for (const char* t : kTargets) o << t << " = " << pads_of(s, host::key_from_name(t)->key) << "\n";
-    o << "dead_zone = " << s.pad.dead_zone << "\n"
-      << "# the button that opens the letter picker, to type a name with the pad (none: no button)\n"
-      << "letters = " << (s.pad.letters.empty() ? "none" : s.pad.letters) << "\n";
-    return o.str();
+    return o;
 }
 
 std::filesystem::path settings_path() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "pipewell" / "pipewell.ini";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::filesystem::path(home) / ".config" / "pipewell" / "pipewell.ini";
+    // The same home as the player's data folder: $HOME, else the account's own.
+    const std::string home = os::home_folder();
+    if (!home.empty()) return std::filesystem::path(home) / ".config" / "pipewell" / "pipewell.ini";
     return {};
 }
 
@@ -496,9 +369,9 @@ bool SettingsFile::save(const Settings& s, std::string& why) {
     }
     // A file that was there and keeps what it said is not touched at all.
     if (existed_ && s == read_) return true;
-    if (!pc::disk::make_folders(path_.parent_path().string(), &why)) return false;
+    if (!os::make_folders(path_.parent_path().string(), &why)) return false;
     // Read again under the lock: another game may have saved its own changes since.
-    const pc::disk::Lock lock(path_.string(), kLockWait);
+    const os::Lock lock(path_.string(), kLockWait);
     if (!lock.held()) {
         why = lock.why();
         return false;
@@ -524,24 +397,10 @@ bool SettingsFile::save(const Settings& s, std::string& why) {
         }
         break;
     }
-    if (!pc::disk::replace_contents(path_.string(), out.data(), out.size(), &why, legacy_temp)) return false;
+    if (!os::replace_file(path_.string(), out.data(), out.size(), &why)) return false;
     read_ = s;
     existed_ = true;
     return true;
-}
-
-bool SettingsFile::legacy_temp(std::string_view leaf, std::string_view entry) {
-    // The names mkstemp gave the temporaries before: the file's name, a dot and six random
-    // letters and digits. A name a player would give a copy ("backup", "old001", "BACKUP") has no
-    // capital among small letters or digits, and is never taken for one.
-    if (entry.size() != leaf.size() + 7 || entry.substr(0, leaf.size()) != leaf || entry[leaf.size()] != '.') return false;
-    bool upper = false, other = false;
-    for (const char c : entry.substr(leaf.size() + 1)) {
-        if (c >= 'A' && c <= 'Z') upper = true;
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) other = true;
-        else return false;
-    }
-    return upper && other;
 }
 
 }  // namespace app

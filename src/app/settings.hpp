@@ -9,32 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "host/geometry.hpp"
-#include "host/keymap.hpp"
-#include "host/pad_binding.hpp"
+#include "host/choices.hpp"
 
 namespace app {
 
-// A physical key (a USB usage, SDL's scan code) that sends another key's scan codes.
-struct KeyBinding {
-    int usage = 0;
-    host::ScanCode target;
-    friend bool operator==(const KeyBinding&, const KeyBinding&) = default;
-};
-
-struct Settings {
-    bool fullscreen = false;
-    host::Size window;          // 0 x 0: the first window's size is chosen from the desktop
-    bool has_position = false;  // else centred
-    int x = 0, y = 0;
-    host::ViewOptions view;
-    bool pause_on_focus_loss = true;
-    bool tap_assist = false;
-    bool record = false;           // every game kept as recording-NNNN.txt in the data folder
-    std::vector<KeyBinding> keys;  // none: the arrows, Enter and Escape as they are
-    host::PadConfig pad;
-    friend bool operator==(const Settings&, const Settings&) = default;
-};
+// The settings are the player's choices as host/choices.hpp declares them, each with its line in
+// the file.
+using KeyBinding = host::KeyBinding;
+using Settings = host::Choices;
 
 // The settings a text gives; every line it cannot use adds one warning ("LINE: what", with
 // control bytes shown as \xNN).
@@ -66,9 +48,6 @@ public:
     // for each setting). Otherwise the file is read again under a lock (another game may have
     // saved since) and only the lines of what changed are written. False with the reason.
     bool save(const Settings& s, std::string& why);
-
-    // The temporaries an older game left beside the file, cleared like the writer's own.
-    static bool legacy_temp(std::string_view leaf, std::string_view entry);
 
 private:
     std::filesystem::path path_;

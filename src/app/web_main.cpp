@@ -263,11 +263,18 @@ EMSCRIPTEN_KEEPALIVE void pw_web_settings(const char* text) {
     std::vector<std::string> warnings;
     g_settings = app::parse_settings(g_settings_text, warnings);
     g_config = app::window_config(g_settings, app::CommandLine{});
-    g_config.record.reset();  // the page keeps no recordings: the screen offers none
+    g_config.keeps_recordings = false;  // the page keeps no recordings: the screen offers none
     g_options.controller().menu().set_values(host::options::values_from(g_config));
     apply_options();
     pw_js_options_kept(g_settings_text.c_str(), g_config.fullscreen ? 1 : 0, g_config.pause_on_focus_loss ? 1 : 0,
                        g_config.view.scale == host::ScaleMode::Nearest ? 1 : 0);
+}
+
+// The declared defaults as a first settings file gives them: what the page holds until it has kept
+// settings of its own (pw_web_pad_code answers from these before pw_web_settings too).
+EMSCRIPTEN_KEEPALIVE const char* pw_web_default_settings() {
+    static const std::string text = app::format_settings(app::Settings{});
+    return text.c_str();
 }
 
 // A key for the options screen first: 1 when it took it (F1, and every key while it is open).

@@ -25,26 +25,7 @@ std::optional<int> find_name(const std::array<std::string_view, N>& names, std::
     return std::nullopt;
 }
 
-ScanCode named(const char* name) { return key_from_name(name)->key; }
-
 }  // namespace
-
-std::vector<PadBinding> PadConfig::default_bindings() {
-    using K = PadSource::Kind;
-    const ScanCode left = named("left"), right = named("right"), up = named("up"), down = named("down");
-    return {
-        {{K::Button, pad::kDpadLeft}, left},
-        {{K::AxisMinus, pad::kLeftX}, left},
-        {{K::Button, pad::kDpadRight}, right},
-        {{K::AxisPlus, pad::kLeftX}, right},
-        {{K::Button, pad::kDpadUp}, up},
-        {{K::Button, pad::kA}, up},
-        {{K::Button, pad::kDpadDown}, down},
-        {{K::Button, pad::kB}, down},
-        {{K::Button, pad::kStart}, named("enter")},
-        {{K::Button, pad::kBack}, named("esc")},
-    };
-}
 
 std::optional<PadSource> pad_source_from_name(std::string_view name) {
     if (name.empty() || name.size() > 32) return std::nullopt;

@@ -41,15 +41,16 @@ struct PadBinding {
     friend bool operator==(const PadBinding&, const PadBinding&) = default;
 };
 
-inline constexpr int kDefaultDeadZone = 8000;  // of 32767: a resting stick never moves a piece
-
 struct PadConfig {
-    // D-pad and left stick sideways: Left and Right; D-pad up or A: Up (turn); D-pad down or B:
-    // Down (drop); Start: Enter; Back: Escape.
-    std::vector<PadBinding> bindings = default_bindings();
-    int dead_zone = kDefaultDeadZone;
+    std::vector<PadBinding> bindings;
+    int dead_zone = 0;   // of 32767: how far a stick goes before it counts
     // The button that opens the letter picker, by its name; empty: none does.
-    std::string letters = "y";
+    std::string letters;
+    // The declared defaults (host/choices.cpp): the D-pad and left stick move and turn, Start is
+    // Enter, Back is Escape, and a dead zone in which a resting stick never moves a piece.
+    PadConfig();
+    struct Blank {};
+    explicit PadConfig(Blank) {}  // no bindings at all
     static std::vector<PadBinding> default_bindings();
     friend bool operator==(const PadConfig&, const PadConfig&) = default;
 };

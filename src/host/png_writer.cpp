@@ -1,12 +1,9 @@
 #include "host/png_writer.hpp"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 #include "host/deflate.hpp"
+#include "os/files.hpp"
 
 namespace host {
 namespace {
@@ -22,10 +19,6 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std:
     if (n > 0) out.insert(out.end(), data, data + n);
     put_u32(out, crc32(out.data() + start, out.size() - start));
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -61,19 +54,9 @@ std::vector<std::uint8_t> encode_indexed_png(const std::uint8_t* pixels, int wid
 bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
                        const std::uint8_t* dac768, std::string* why) {
     const std::vector<std::uint8_t> png = encode_indexed_png(pixels, width, height, dac768);
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        if (why != nullptr) *why = std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), f.get()) == png.size();
-    const int saved_errno = errno;
-    const bool closed = std::fclose(f.release()) == 0;
-    if (written && closed) return true;
-    // A half-written picture is never left behind.
-    std::remove(path.c_str());
-    if (why != nullptr) *why = std::strerror(written ? errno : saved_errno);
-    return false;
+    // The one writer of the player's files: a half picture is never left, a link is written
+    // through, a pipe or a folder in the picture's place is refused.
+    return os::replace_file(path, png.data(), png.size(), why);
 }
 
 bool write_frame_png(const std::string& path, const Frame& frame, std::string* why) {

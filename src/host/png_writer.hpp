@@ -13,8 +13,8 @@ namespace host {
 // The whole file in memory: width x height indices, row by row, and 768 6-bit DAC levels.
 std::vector<std::uint8_t> encode_indexed_png(const std::uint8_t* pixels, int width, int height, const std::uint8_t* dac768);
 
-// The same written to path. False with a reason in *why when the file could not be written
-// whole; nothing is left behind then.
+// The same written to path through os::replace_file (whole or not at all, under its rule for
+// links, pipes and folders). False with "PATH: reason" in *why when the old file is left as it was.
 bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
                        const std::uint8_t* dac768, std::string* why);
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host {
 
 std::vector<ScalerTap> scaler_taps(int n, int factor, int m, bool smooth) {
@@ -65,17 +69,29 @@ inline std::uint32_t mix4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p1
     return 0xFF000000u | static_cast<std::uint32_t>(rb) | static_cast<std::uint32_t>(rb >> 16) | gv << 8;
 }
 
-// A whole row of mixes, four pixels at a time so that the compiler can keep them side by side in
-// one vector register.
+// A whole row of mixes. Every channel of every pixel is the same sum as in mix(): each product
+// stays under 2^16, so four pixels at a time in sixteen-bit lanes give exactly its bytes.
 void mix_row(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, std::uint32_t* __restrict out, int n,
              std::uint32_t w) {
     int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w));
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(w));
+    const __m128i round = _mm_set1_epi16(0x80);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const auto half = [&](__m128i pa, __m128i pb) {
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pa, wa), _mm_mullo_epi16(pb, wb)), round);
+        return _mm_srli_epi16(sum, 8);
+    };
     for (; x + 4 <= n; x += 4) {
-        out[x] = mix(a[x], b[x], w);
-        out[x + 1] = mix(a[x + 1], b[x + 1], w);
-        out[x + 2] = mix(a[x + 2], b[x + 2], w);
-        out[x + 3] = mix(a[x + 3], b[x + 3], w);
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i lo = half(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
     }
+#endif
     for (; x < n; ++x) out[x] = mix(a[x], b[x], w);
 }
 

@@ -4,29 +4,16 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <utility>
-#include <vector>
 
+#include "host/choices.hpp"
 #include "host/geometry.hpp"
-#include "host/keymap.hpp"
-#include "host/pad_binding.hpp"
 
 namespace host {
 
-struct WindowConfig {
-    bool fullscreen = false;
-    Size size;                  // 0 x 0: chosen from the desktop
-    bool has_position = false;  // else centred
-    int x = 0, y = 0;           // where the window's frame goes (its own place where it has none)
-    ViewOptions view;
-    bool pause_on_focus_loss = true;
-    bool tap_assist = false;
-    std::vector<std::pair<int, ScanCode>> keys;  // a physical key (USB usage), the key it sends
-    PadConfig pad;
-    // Whether every game is kept as a recording (from the next start); none where the host keeps
-    // no recordings.
-    std::optional<bool> record;
+// The player's choices (their size and place: where the window opens), and how this run goes.
+struct WindowConfig : Choices {
+    // Whether this host keeps recordings: the options screen offers their settings only then.
+    bool keeps_recordings = false;
     // Called on the window's thread with the options as they now are, each time the player
     // changed one while playing (on the options screen, or full screen by its key).
     std::function<void(const WindowConfig&)> keep;

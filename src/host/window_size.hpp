@@ -12,6 +12,9 @@ namespace host {
 
 inline constexpr int kMinWindowW = 320;
 inline constexpr int kMinWindowH = 240;
+// The largest window side a file or the command line may ask for, in pixels: beyond any screen
+// made (an 8K one is 7680 wide); a window is further kept within the desktop it opens on.
+inline constexpr int kLargestWindow = 8192;
 // Of the desktop's usable area (what panels and docks leave), the share a first window may take.
 inline constexpr int kFirstWindowPercent = 85;
 

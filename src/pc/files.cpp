@@ -1,15 +1,9 @@
 // Files in binary mode, relative to the current directory.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
 
-#include "pc/disk.hpp"
-#include "pc/fd.hpp"
+#include "os/files.hpp"
 #include "pc/paths.hpp"
 #include "pc/state.hpp"
 
@@ -22,14 +16,11 @@ FileUse use_of(const char* name) {
     return name != nullptr && is_saved_name(name) ? FileUse::Saved : FileUse::Data;
 }
 
-using disk::folder_of;
-using disk::leaf_of;
-using disk::reason;
-using disk::set_why;
+using os::folder_of;
+using os::leaf_of;
 
-bool entry_exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+void set_why(std::string* why, std::string text) {
+    if (why != nullptr) *why = std::move(text);
 }
 
 // A companion of a saved file (its set-aside copies): in the folder where the
@@ -50,31 +41,18 @@ File File::open_read(const char* name) {
         f.why_ = std::string(name != nullptr ? name : "") + ": not a name the game may open";
         return f;
     }
-    // Opened without waiting, so that a pipe or a device in the file's place cannot hold the game
-    // up; only a plain file is read.
-    Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        const int err = errno;
-        f.failure_ = err == ENOENT || err == ENOTDIR ? OpenFailure::missing
-                     : err == ENXIO || err == ENODEV || err == ELOOP ? OpenFailure::not_a_file
-                                                     : OpenFailure::unreadable;
-        f.why_ = reason(*path, err);
-        return f;
-    }
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        f.failure_ = OpenFailure::not_a_file;
-        f.why_ = *path + ": not a plain file";
-        return f;
-    }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    f.fp_ = ::fdopen(fd.get(), "rb");
-    if (f.fp_ != nullptr) {
-        (void)fd.release();
-    } else {
-        f.failure_ = OpenFailure::unreadable;
-        f.why_ = reason(*path, errno);
+    // Only a plain file is read, and none is waited on (a pipe in its place).
+    os::ReadFailure failure = os::ReadFailure::none;
+    std::string why;
+    f.fp_ = os::open_for_reading(*path, &failure, &why);
+    if (f.fp_ == nullptr) {
+        switch (failure) {
+        case os::ReadFailure::missing: f.failure_ = OpenFailure::missing; break;
+        case os::ReadFailure::folder:
+        case os::ReadFailure::not_a_file: f.failure_ = OpenFailure::not_a_file; break;
+        default: f.failure_ = OpenFailure::unreadable; break;
+        }
+        f.why_ = *path + ": " + (failure == os::ReadFailure::folder ? "not a plain file" : why);
     }
     return f;
 }
@@ -120,9 +98,8 @@ std::size_t File::write(const void* buf, std::size_t n) {
 bool File::flush() {
     detail::deliver();
     if (fp_ == nullptr) return false;
-    if (std::fflush(fp_) != 0) write_failed_ = true;
-    // fsync fails with EINVAL on pipes and such: only a failure to reach a real disk counts.
-    if (!write_failed_ && ::fsync(::fileno(fp_)) != 0 && errno != EINVAL && errno != EROFS) write_failed_ = true;
+    // A pipe and such keep nothing to sync: only a failure to reach a real disk counts.
+    if (!os::sync(fp_)) write_failed_ = true;
     return !write_failed_;
 }
 
@@ -161,13 +138,13 @@ bool rename_file(const char* from, const char* to) {
     detail::deliver();
     const auto a = host_path(from, FileUse::Saved);
     const auto b = host_path(to, FileUse::Saved);
-    return a && b && std::rename(a->c_str(), b->c_str()) == 0;
+    return a && b && os::rename_over(*a, *b, nullptr);
 }
 
 bool remove_file(const char* name) {
     detail::deliver();
     const auto path = host_path(name, FileUse::Saved);
-    return path && std::remove(path->c_str()) == 0;
+    return path && os::remove_entry(*path, nullptr);
 }
 
 bool replace_file(const char* name, const void* bytes, std::size_t n, std::string* why) {
@@ -177,15 +154,13 @@ bool replace_file(const char* name, const void* bytes, std::size_t n, std::strin
         set_why(why, std::string(name != nullptr ? name : "") + ": not a name the game may write");
         return false;
     }
-    // Before every game made a temporary of its own, they all shared this one.
-    const auto shared_temp = [](std::string_view, std::string_view entry) { return entry == "score.tmp"; };
-    return disk::replace_contents(*own, bytes, n, why, shared_temp);
+    return os::replace_file(*own, bytes, n, why);
 }
 
 FileLock::FileLock(const char* name, std::chrono::milliseconds wait) {
     detail::deliver();
     if (const auto own = host_path(name, FileUse::Saved)) {
-        lock_ = std::make_unique<disk::Lock>(*own, wait);
+        lock_ = std::make_unique<os::Lock>(*own, wait);
     } else {
         why_ = std::string(name != nullptr ? name : "") + ": not a name the game may lock";
     }
@@ -194,7 +169,7 @@ FileLock::FileLock(const char* name, std::chrono::milliseconds wait) {
 FileLock::~FileLock() = default;
 
 bool FileLock::held() const { return lock_ && lock_->held(); }
-bool FileLock::busy() const { return lock_ && lock_->state() == disk::Lock::State::busy; }
+bool FileLock::busy() const { return lock_ && lock_->state() == os::Lock::State::busy; }
 const std::string& FileLock::why() const { return lock_ ? lock_->why() : why_; }
 
 std::unique_ptr<FileLock> lock_file(const char* name, std::chrono::milliseconds wait) {
@@ -203,7 +178,7 @@ std::unique_ptr<FileLock> lock_file(const char* name, std::chrono::milliseconds 
 
 bool names_a_link(const char* name) {
     const auto own = host_path(name, FileUse::Saved);
-    return own && disk::is_link(*own);
+    return own && os::is_link(*own);
 }
 
 bool move_aside(const char* name, const char* aside, int keep, std::string* why) {
@@ -214,29 +189,20 @@ bool move_aside(const char* name, const char* aside, int keep, std::string* why)
         set_why(why, std::string(name != nullptr ? name : "") + ": not a name the game may move");
         return false;
     }
-    const std::string from = disk::contents_path(*own);
+    const std::string from = os::contents_path(*own);
     const std::string base = companion_path(*own, from, *mapped_aside);
     const auto slot = [&base](int i) { return i == 0 ? base : base + "." + std::to_string(i); };
     // The first free place in the row; when none is, the oldest makes room.
     int free_at = 0;
-    while (free_at <= keep && entry_exists(slot(free_at))) ++free_at;
+    while (free_at <= keep && os::exists(slot(free_at))) ++free_at;
     if (free_at > keep) {
         free_at = keep;
-        if (::unlink(slot(keep).c_str()) != 0) {
-            set_why(why, reason(slot(keep), errno));
-            return false;
-        }
+        if (!os::remove_entry(slot(keep), why)) return false;
     }
     for (int i = free_at; i > 0; --i) {
-        if (::rename(slot(i - 1).c_str(), slot(i).c_str()) != 0) {
-            set_why(why, reason(slot(i - 1), errno));
-            return false;
-        }
+        if (!os::rename_over(slot(i - 1), slot(i), why)) return false;
     }
-    if (::rename(from.c_str(), base.c_str()) != 0) {
-        set_why(why, reason(from, errno));
-        return false;
-    }
+    if (!os::rename_over(from, base, why)) return false;
     return true;
 }
 

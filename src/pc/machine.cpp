@@ -7,10 +7,7 @@
 namespace pc {
 namespace detail {
 
-State& st() {
-    static State s;
-    return s;
-}
+constinit State g_state;
 
 std::uint64_t now_rel() {
     State& s = st();
@@ -61,8 +58,9 @@ void deliver() {
     // running in between, long enough for a peek and a read of the key.
     while (s.interrupts && !s.in_handler) {
         const std::uint64_t now = now_rel();
-        if (s.ticks_delivered < ticks_at_us(now)) {
+        if (now >= s.next_tick_us) {
             ++s.ticks_delivered;
+            s.next_tick_us = tick_start_us(s.ticks_delivered + 1);
             run_vector(8);
             continue;
         }
@@ -70,10 +68,13 @@ void deliver() {
         std::pair<std::uint8_t, std::uint8_t> key;
         {
             std::lock_guard<std::mutex> lock(s.key_mutex);
-            if (s.pending_keys.empty()) return;
-            key = s.pending_keys.front();
-            s.pending_keys.pop_front();
-            s.pending_count.store(s.pending_keys.size(), std::memory_order_release);
+            if (s.pending_head == s.pending_keys.size()) return;
+            key = s.pending_keys[s.pending_head++];
+            if (s.pending_head == s.pending_keys.size()) {
+                s.pending_keys.clear();
+                s.pending_head = 0;
+            }
+            s.pending_count.store(s.pending_keys.size() - s.pending_head, std::memory_order_release);
         }
         s.next_key_us = now + kKeyByteGapUs;
         s.port60 = key.first;
@@ -109,7 +110,7 @@ std::uint64_t next_event_us(std::uint64_t until) {
         if (input != UINT64_MAX) until = std::min(until, std::max(input, now_rel()));
     }
     if (!s.interrupts || s.in_handler) return until;  // nothing is delivered: only the end counts
-    until = std::min(until, tick_start_us(s.ticks_delivered + 1));
+    until = std::min(until, s.next_tick_us);
     if (s.pending_count.load(std::memory_order_acquire) != 0) until = std::min(until, std::max(s.next_key_us, now_rel()));
     return until;
 }
@@ -125,25 +126,6 @@ void idle_wait(std::uint64_t until) {
     const std::uint64_t at = due > UINT64_MAX - s.boot_us ? UINT64_MAX : s.boot_us + due;
     s.clock->rest_idle(kPollSliceUs, at);
     after_rest();
-}
-
-std::uint8_t low_byte(std::uint32_t linear) {
-    return linear < kLowBytes ? st().low[linear] : 0;
-}
-
-void set_low_byte(std::uint32_t linear, std::uint8_t v) {
-    if (linear < kLowBytes) st().low[linear] = v;
-}
-
-std::uint16_t low_word(std::uint32_t linear) {
-    if (linear + 1 >= kLowBytes) return 0;
-    return static_cast<std::uint16_t>(st().low[linear] | (st().low[linear + 1] << 8));
-}
-
-void set_low_word(std::uint32_t linear, std::uint16_t v) {
-    if (linear + 1 >= kLowBytes) return;
-    st().low[linear] = static_cast<std::uint8_t>(v & 0xFF);
-    st().low[linear + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 }  // namespace detail
@@ -176,11 +158,13 @@ void boot(Host* host, Clock& clock, const BootOptions& opt) {
     s.interrupts = true;
     s.in_handler = false;
     s.ticks_delivered = 0;
+    s.next_tick_us = tick_start_us(1);
     s.boot_tick_count = 0;
 
     {
         std::lock_guard<std::mutex> lock(s.key_mutex);
         s.pending_keys.clear();
+        s.pending_head = 0;
         s.pending_count.store(0, std::memory_order_release);
     }
     s.next_key_us = 0;
@@ -218,7 +202,7 @@ void Machine::push_key_byte(std::uint8_t byte, std::uint8_t ch) {
     if (s.log != nullptr) s.log->key_byte(detail::now_rel(), byte, ch);
     std::lock_guard<std::mutex> lock(s.key_mutex);
     s.pending_keys.emplace_back(byte, ch);
-    s.pending_count.store(s.pending_keys.size(), std::memory_order_release);
+    s.pending_count.store(s.pending_keys.size() - s.pending_head, std::memory_order_release);
 }
 
 std::size_t Machine::pending_key_bytes() const {

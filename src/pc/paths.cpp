@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#if defined(__unix__) || defined(__APPLE__)
-#include <pwd.h>
-#include <unistd.h>
-#endif
+
+#include "os/files.hpp"
+#include "os/process.hpp"
 
 // The data folder as seen from the program's folder, set by the build from the install layout.
 #ifndef PW_DATA_FROM_BIN
@@ -44,37 +43,6 @@ bool present(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
-std::string home_of_account() {
-#if defined(__unix__) || defined(__APPLE__)
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-#endif
-    return {};
-}
-
-std::string own_folder() {
-    // The program's folder does not move while it runs: looked up once.
-    static const std::string dir = [] {
-        std::error_code ec;
-#if defined(__linux__)
-        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-        if (!ec && exe.is_absolute()) return exe.parent_path().string();
-#endif
-        return std::string();
-    }();
-    return dir;
-}
-
-// Makes `dir` and any missing folder above it; folders made here are the player's alone.
-bool make_folder(const fs::path& dir) {
-    std::error_code ec;
-    if (fs::is_directory(dir, ec)) return true;
-    const fs::path parent = dir.parent_path();
-    if (!parent.empty() && parent != dir && !make_folder(parent)) return false;
-    if (!fs::create_directory(dir, ec)) return fs::is_directory(dir, ec);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    return true;
-}
-
 }  // namespace
 
 std::mutex g_saved_dir_m;
@@ -85,9 +53,8 @@ FileEnv FileEnv::of_process() {
 
     e.data_dir = env_or_empty("PIPEWELL_DATA_DIR");
     e.xdg_data_home = env_or_empty("XDG_DATA_HOME");
-    e.home = env_or_empty("HOME");
-    if (e.home.empty()) e.home = home_of_account();
-    e.program_dir = own_folder();
+    e.home = os::home_folder();
+    e.program_dir = os::program_folder();
     return e;
 }
 
@@ -164,7 +131,7 @@ std::optional<std::string> host_path(const char* name, FileUse use) {
     const FileEnv env = layout == FileLayout::Here ? FileEnv{} : FileEnv::of_process();
     if (use == FileUse::Saved && layout == FileLayout::Player && name != nullptr && is_saved_name(name)) {
         const auto dir = saved_folder(layout, env);
-        if (!dir || !make_folder(*dir)) return std::nullopt;
+        if (!dir || !os::make_folders(*dir, nullptr)) return std::nullopt;
     }
     return map_name(layout, env, name, use);
 }
@@ -172,7 +139,7 @@ std::optional<std::string> host_path(const char* name, FileUse use) {
 std::optional<std::string> save_folder() {
     const FileLayout layout = file_layout();
     const auto dir = saved_folder(layout, layout == FileLayout::Here ? FileEnv{} : FileEnv::of_process());
-    if (!dir || !make_folder(*dir)) return std::nullopt;
+    if (!dir || !os::make_folders(*dir, nullptr)) return std::nullopt;
     return dir;
 }
 

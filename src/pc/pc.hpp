@@ -21,10 +21,11 @@
 #include <string>
 #include <vector>
 
-namespace pc {
-namespace disk {
+namespace os {
 class Lock;
 }
+
+namespace pc {
 
 // ---- machine constants -------------------------------------------------------------------------
 inline constexpr std::size_t kVideoBytes = 65536;        // segment A000
@@ -328,8 +329,8 @@ private:
 bool rename_file(const char* from, const char* to);  // replaces `to` at once
 bool remove_file(const char* name);
 
-// Puts new contents in place of the file `name` stands for, whole or not at all (disk.hpp's
-// replace_contents: a temporary of this process's own beside it, synced, renamed over it). When
+// Puts new contents in place of the file `name` stands for, whole or not at all (os/files.hpp's
+// replace_file: a temporary of this process's own beside it, synced, renamed over it). When
 // `name` is a link to a file (or to where a file is still to be), the new file goes beside the
 // link's target and takes its place, so a shared file stays shared. false, with "PATH: reason"
 // in *why, when the old file is left as it was.
@@ -350,7 +351,7 @@ public:
     bool busy() const;                        // another game held it all the time
     const std::string& why() const;           // "PATH: reason" when not held
 private:
-    std::unique_ptr<disk::Lock> lock_;
+    std::unique_ptr<os::Lock> lock_;
     std::string why_;
 };
 std::unique_ptr<FileLock> lock_file(const char* name, std::chrono::milliseconds wait);

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pc/pc.hpp"
 
@@ -54,10 +54,14 @@ struct State {
     bool interrupts = true;
     bool in_handler = false;
     std::uint64_t ticks_delivered = 0;
+    std::uint64_t next_tick_us = 0;       // tick_start_us(ticks_delivered + 1): when the next is due
     std::uint32_t boot_tick_count = 0;
 
-    std::mutex key_mutex;                 // guards pending_keys
-    std::deque<std::pair<std::uint8_t, std::uint8_t>> pending_keys;
+    std::mutex key_mutex;                 // guards pending_keys and pending_head
+    // Key bytes on their way, oldest at pending_head; emptied whenever the last is taken, so it
+    // never grows past what was typed ahead at once.
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> pending_keys;
+    std::size_t pending_head = 0;
     // How many bytes pending_keys holds, readable without the lock: a poll point with no key
     // waiting takes no lock at all.
     std::atomic<std::size_t> pending_count{0};
@@ -78,7 +82,10 @@ struct State {
     std::uint32_t boot_count = 0;
 };
 
-State& st();
+// The one machine, set up before anything runs (constant-initialised, so no order of start-up
+// can find it unmade) and reached at every poll point without a call.
+extern State g_state;
+inline State& st() { return g_state; }
 
 std::uint64_t now_rel();                  // emulated microseconds since boot
 void deliver();                           // a poll point: due ticks and queued key bytes
@@ -94,10 +101,21 @@ std::uint64_t next_event_us(std::uint64_t until);
 void idle_wait(std::uint64_t until);
 std::uint64_t next_retrace_us(std::uint64_t us);  // the first retrace to start after `us`
 
-std::uint8_t low_byte(std::uint32_t linear);
-void set_low_byte(std::uint32_t linear, std::uint8_t v);
-std::uint16_t low_word(std::uint32_t linear);
-void set_low_word(std::uint32_t linear, std::uint16_t v);
+// Low memory: what lies past its end reads as 0 and takes no writes (a word wholly or not at
+// all); a word is two bytes, the low one first.
+inline std::uint8_t low_byte(std::uint32_t linear) { return linear < kLowBytes ? st().low[linear] : 0; }
+inline void set_low_byte(std::uint32_t linear, std::uint8_t v) {
+    if (linear < kLowBytes) st().low[linear] = v;
+}
+inline std::uint16_t low_word(std::uint32_t linear) {
+    if (linear + 1 >= kLowBytes) return 0;
+    return static_cast<std::uint16_t>(st().low[linear] | (st().low[linear + 1] << 8));
+}
+inline void set_low_word(std::uint32_t linear, std::uint16_t v) {
+    if (linear + 1 >= kLowBytes) return;
+    st().low[linear] = static_cast<std::uint8_t>(v & 0xFF);
+    st().low[linear + 1] = static_cast<std::uint8_t>(v >> 8);
+}
 
 // Keyboard: the key code a make of `scan` yields with the given shift flags (0: none).
 std::uint16_t key_code(std::uint8_t scan, bool grey, std::uint8_t flags, std::uint8_t ch);

@@ -34,6 +34,9 @@ TEST(CommandLine, EachOptionGivesItsChoice) {
         {{"--help"}, Action::Help, {}, {}, {}, {}, {}, {}},
         {{"-h"}, Action::Help, {}, {}, {}, {}, {}, {}},
         {{"--version"}, Action::Version, {}, {}, {}, {}, {}, {}},
+        {{"--vers"}, Action::Version, {}, {}, {}, {}, {}, {}},
+        {{"-V"}, Action::Version, {}, {}, {}, {}, {}, {}},
+        {{"--fulls"}, Action::Play, true, {}, {}, {}, {}, {}},
         {{"--fullscreen"}, Action::Play, true, {}, {}, {}, {}, {}},
         {{"--window"}, Action::Play, false, {}, {}, {}, {}, {}},
         {{"--fullscreen", "--window"}, Action::Play, false, {}, {}, {}, {}, {}},  // the last one counts
@@ -89,6 +92,7 @@ TEST(CommandLine, BadOptionsAndValuesAreNamedInOneLine) {
         {{"--data-dir", "/no/such/folder"}, "--data-dir: no folder '/no/such/folder'"},
         {{"--data-dir", "/dev/null"}, "--data-dir: no folder '/dev/null'"},
         {{"--fullscreen=yes"}, "option --fullscreen takes no value"},
+        {{"--wa", "x"}, "option '--wa' is ambiguous: --watch, --watch-dir"},
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--window", "score.dat"}, "unexpected argument 'score.dat'"},
         {{"--help", "--bogus"}, "unknown option '--bogus'"},

@@ -21,7 +21,8 @@ TEST(KeepOptions, OnlyWhatChangedBetweenTwoMomentsIsWritten) {
     const app::Settings kept = app::keep_options(s, before, now);
     EXPECT_TRUE(kept.tap_assist);
     EXPECT_EQ(kept.view.scale, host::ScaleMode::Sharp);  // the command line's, never written
-    const std::vector<app::KeyBinding> keys = {{26, host::ScanCode{0x48, true}}, {4, host::ScanCode{0x4B, true}}};
+    // In the order of the game keys, as the file reads them back: Left's a before Up's w.
+    const std::vector<app::KeyBinding> keys = {{4, host::ScanCode{0x4B, true}}, {26, host::ScanCode{0x48, true}}};
     EXPECT_EQ(kept.keys, keys);
     EXPECT_EQ(kept.pad.letters, "x");
 
@@ -32,7 +33,8 @@ TEST(KeepOptions, OnlyWhatChangedBetweenTwoMomentsIsWritten) {
     EXPECT_EQ(app::keep_options(kept, now, now), kept);
 
     // Recording games: offered in the window, and kept for the next start.
-    ASSERT_EQ(later.record, std::optional<bool>(false));
+    ASSERT_TRUE(later.keeps_recordings);
+    ASSERT_FALSE(later.record);
     host::WindowConfig recording = later;
     recording.record = true;
     EXPECT_TRUE(app::keep_options(kept, later, recording).record);

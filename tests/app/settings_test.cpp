@@ -2,6 +2,7 @@
 // the game, the write is whole or nothing; and which of a run's changes are kept.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,7 +22,8 @@
 
 #include "app/launch.hpp"
 #include "app/settings.hpp"
-#include "pc/disk.hpp"
+#include "os/files.hpp"
+#include "pc/paths.hpp"
 #include "support/tempdir.hpp"
 
 namespace {
@@ -42,7 +44,7 @@ Settings parse(const std::string& text, std::vector<std::string>& warnings) { re
 Settings everything_changed() {
     Settings s;
     s.fullscreen = true;
-    s.window = {1280, 960};
+    s.size = {1280, 960};
     s.has_position = true;
     s.x = -20;
     s.y = 44;
@@ -71,14 +73,14 @@ TEST(Settings, WhatIsWrittenReadsBackTheSame) {
 TEST(Settings, TheDefaults) {
     const Settings s;
     EXPECT_FALSE(s.fullscreen);
-    EXPECT_EQ(s.window, (host::Size{0, 0}));  // chosen from the desktop
+    EXPECT_EQ(s.size, (host::Size{0, 0}));  // chosen from the desktop
     EXPECT_EQ(s.view.scale, host::ScaleMode::Sharp);
     EXPECT_TRUE(s.view.aspect);
     EXPECT_TRUE(s.pause_on_focus_loss);
     EXPECT_FALSE(s.tap_assist);
     EXPECT_TRUE(s.keys.empty());
     EXPECT_EQ(s.pad.bindings.size(), 10u);
-    EXPECT_EQ(s.pad.dead_zone, host::kDefaultDeadZone);
+    EXPECT_EQ(s.pad.dead_zone, host::PadConfig{}.dead_zone);
 }
 
 TEST(Settings, ADamagedFileGivesTheDefaultsOfWhatItSpoilsWithOneWarningEach) {
@@ -92,9 +94,9 @@ TEST(Settings, ADamagedFileGivesTheDefaultsOfWhatItSpoilsWithOneWarningEach) {
         {"[window]\nfullscreen = maybe\nscale = nearest\n", {"2: fullscreen is on or off, not 'maybe'"},
          [] { Settings s; s.view.scale = host::ScaleMode::Nearest; return s; }()},
         {"[window]\nwidth = wide\nheight = -3\nwidth = 800\nheight = 600\n",
-         {"2: width is a whole number of points, not 'wide'", "3: height is a whole number of points, not '-3'"},
-         [] { Settings s; s.window = {800, 600}; return s; }()},
-        {"[window]\nx = 1e9\nsize = 3\n", {"2: x is a whole number of points, not '1e9'", "3: no setting 'size' in [window]"}, d},
+         {"2: width is a whole number of pixels from 0 to 8192, not 'wide'", "3: height is a whole number of pixels from 0 to 8192, not '-3'"},
+         [] { Settings s; s.size = {800, 600}; return s; }()},
+        {"[window]\nx = 1e9\nsize = 3\n", {"2: x is a whole number of pixels from -100000 to 100000, not '1e9'", "3: no setting 'size' in [window]"}, d},
         {"fullscreen = on\n[colours]\nsky = blue\n",
          {"1: no setting 'fullscreen' outside a section", "3: no setting 'sky' in [colours]"}, d},
         {"[window]\nscale = blurry\n", {"2: scale is sharp, nearest or integer, not 'blurry'"}, d},
@@ -214,7 +216,7 @@ TEST_F(SettingsFile, AChangeRewritesOnlyItsValueAndKeepsEveryOtherByte) {
          [] { std::string t = kHandWritten; t.replace(t.find("x=10"), 4, "x=-5"); t.replace(t.find("y = 20"), 6, "y = 300"); return t; }()},
         {"F11 pressed: the comment after the value stays", kHandWritten, [](Settings& s) { s.fullscreen = true; },
          [] { std::string t = kHandWritten; t.replace(t.find("off   #"), 3, "on"); return t; }()},
-        {"resized: new lines under [window], after its last one", kHandWritten, [](Settings& s) { s.window = {800, 600}; },
+        {"resized: new lines under [window], after its last one", kHandWritten, [](Settings& s) { s.size = {800, 600}; },
          [] { std::string t = kHandWritten; t.insert(t.find("\r\n\r\n; old") + 2, "width = 800\r\nheight = 600\r\n"); return t; }()},
         {"a section made at the end", "[window]\nx = 1\ny = 2", [](Settings& s) { s.tap_assist = true; },
          "[window]\nx = 1\ny = 2\n\n[input]\ntap_assist = on\n"},
@@ -253,7 +255,7 @@ TEST_F(SettingsFile, AChangeRewritesOnlyItsValueAndKeepsEveryOtherByte) {
         const Settings got = parse(read(), w1);
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.fullscreen, want.fullscreen);
-        EXPECT_EQ(got.window, want.window);
+        EXPECT_EQ(got.size, want.size);
         EXPECT_EQ(got.pad.dead_zone, want.pad.dead_zone);
         EXPECT_EQ(w1.size(), w0.size());
     }
@@ -387,11 +389,11 @@ TEST_F(SettingsFile, AWriteThatCannotHappenLeavesTheOldFileAndSaysWhy) {
     write("[window]\nfullscreen = on\n");
     app::SettingsFile file(path);
     std::string why;
-    pc::disk::set_write_fault(ENOSPC);
+    os::set_write_fault(ENOSPC);
     Settings s = file.settings();
     s.fullscreen = false;
     EXPECT_FALSE(file.save(s, why));
-    pc::disk::set_write_fault(0);
+    os::set_write_fault(0);
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(read(), "[window]\nfullscreen = on\n");
     // A folder that cannot be made.
@@ -404,28 +406,53 @@ TEST_F(SettingsFile, AWriteThatCannotHappenLeavesTheOldFileAndSaysWhy) {
     EXPECT_FALSE(unplaced.save(Settings{}, why));
 }
 
-// Temporaries an earlier game left: ours of a gone writer and the old mkstemp names go once
-// they are a minute old; a player's copies never do.
-TEST_F(SettingsFile, StaleTemporariesAreClearedOnTheNextSave) {
-    write("[window]\nx = 0\n");
-    const std::vector<std::string> stale = {pc::disk::temp_name("pipewell.ini", 9999999, 0), "pipewell.ini.aB3xQz"};
-    const std::vector<std::string> kept = {"pipewell.ini.backup", "pipewell.ini.old001", "pipewell.ini.BACKUP", "pipewell.ini.bak",
-                                           pc::disk::temp_name("pipewell.ini", 9999999, 1) /* too young */};
-    for (const auto& n : stale) write("partial", folder / n);
-    for (const auto& n : kept) write("mine", folder / n);
-    const auto aged = [](const fs::path& p) {
-        const struct timespec t[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
-        ::utimensat(AT_FDCWD, p.c_str(), t, 0);
+// Temporaries an earlier game left: only the writer's exact form, of a writer that has ended,
+// a minute old, goes at the next save; a player's copies never do, however they are named, and
+// neither does anything beside a linked file's target but the same exact form.
+TEST_F(SettingsFile, OnlyTheWritersOwnStaleTemporariesAreCleared) {
+    const long alive = static_cast<long>(::getppid());  // the test's parent runs all along
+    const std::vector<std::string> stale = {os::temp_name("pipewell.ini", 9999999, 0), os::temp_name("pipewell.ini", 9999998, 41)};
+    const std::vector<std::string> kept = {
+        "pipewell.ini.Backup", "pipewell.ini.Old001", "pipewell.ini.Mine01", "pipewell.ini.v2Save", "pipewell.ini.aB3xQz",
+        "pipewell.ini.backup", "pipewell.ini.BACKUP", "pipewell.ini.bak", "pipewell.ini.1.tmp", "pipewell.ini.x.1.tmp",
+        "pipewell.ini.9999999.0.tmp.old", "pipewell.ini.09999999.0.tmp", "pipewell.ini.9999999.00.tmp", "old.pipewell.ini.9999999.0.tmp",
+        os::temp_name("pipewell.ini", alive, 0) /* its writer still runs */,
+        os::temp_name("pipewell.ini", 9999999, 1) /* too young */};
+    struct Case {
+        const char* what;
+        bool linked;  // the settings file a link to one in another folder, where the temporaries are
     };
-    for (const auto& n : stale) aged(folder / n);
-    for (const auto& n : kept)
-        if (n.find(".tmp") == std::string::npos) aged(folder / n);
-    ASSERT_TRUE(run([](Settings& s) { s.x = 1; }));
-    std::vector<std::string> want = kept;
-    want.push_back("pipewell.ini");
-    want.push_back("pipewell.ini.lock");
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(names(), want);
+    for (const Case c : {Case{"beside the file", false}, Case{"beside a linked file's target", true}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path where = c.linked ? dir.path() / "kept" / c.what : folder;
+        fs::remove_all(folder);
+        fs::remove_all(where);
+        fs::create_directories(where);
+        write("[window]\nx = 0\n", where / "pipewell.ini");
+        if (c.linked) {
+            fs::create_directories(folder);
+            fs::create_symlink(where / "pipewell.ini", path);
+        }
+        for (const auto& n : stale) write("partial", where / n);
+        for (const auto& n : kept) write("mine", where / n);
+        const auto aged = [](const fs::path& p) {
+            const struct timespec t[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+            ::utimensat(AT_FDCWD, p.c_str(), t, 0);
+        };
+        for (const auto& n : stale) aged(where / n);
+        for (const auto& n : kept)
+            if (n != os::temp_name("pipewell.ini", 9999999, 1)) aged(where / n);
+        ASSERT_TRUE(run([](Settings& s) { s.x = 1; }));
+        std::vector<std::string> want = kept;
+        want.push_back("pipewell.ini");
+        want.push_back("pipewell.ini.lock");
+        std::sort(want.begin(), want.end());
+        std::vector<std::string> got;
+        for (const auto& e : fs::directory_iterator(where)) got.push_back(e.path().filename().string());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+        for (const auto& n : kept) EXPECT_EQ(read(where / n), "mine") << n;
+    }
 }
 
 // A game killed at any moment of its saves leaves the file as it was before or after a save,
@@ -475,7 +502,12 @@ TEST_F(SettingsFile, KillsWhileWritingLeaveTheOldFileOrTheNewAndNoTemporariesAft
     EXPECT_EQ(names(), (std::vector<std::string>{"pipewell.ini", "pipewell.ini.lock"}));
 }
 
+// With HOME unset (or empty) the settings, like the player's data folder, go under the account's
+// own home: one rule for both, never a path that starts nowhere.
 TEST(SettingsPlace, FollowsTheConfigFolderOfThePlayer) {
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string own = std::string(account->pw_dir) + "/.config/pipewell/pipewell.ini";
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const std::string saved_xdg = xdg != nullptr ? xdg : "";
     const char* home = std::getenv("HOME");
@@ -488,12 +520,18 @@ TEST(SettingsPlace, FollowsTheConfigFolderOfThePlayer) {
         {"", "/home/ann", "/home/ann/.config/pipewell/pipewell.ini"},
         {"relative", "/home/ann", "/home/ann/.config/pipewell/pipewell.ini"},  // only an absolute path counts
         {nullptr, "/home/ann", "/home/ann/.config/pipewell/pipewell.ini"},
-        {nullptr, nullptr, ""},
+        {nullptr, nullptr, own},
+        {nullptr, "", own},
+        {"/x/conf", nullptr, "/x/conf/pipewell/pipewell.ini"},
     };
     for (const auto& c : cases) {
         if (c.xdg != nullptr) setenv("XDG_CONFIG_HOME", c.xdg, 1); else unsetenv("XDG_CONFIG_HOME");
         if (c.home != nullptr) setenv("HOME", c.home, 1); else unsetenv("HOME");
         EXPECT_EQ(app::settings_path().string(), c.want);
+        const std::string data_home = pc::FileEnv::of_process().home;
+        if (c.xdg == nullptr) {
+            EXPECT_EQ(data_home + "/.config/pipewell/pipewell.ini", c.want) << "the data folder's home";
+        }
     }
     if (xdg != nullptr) setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
     if (home != nullptr) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
@@ -501,7 +539,7 @@ TEST(SettingsPlace, FollowsTheConfigFolderOfThePlayer) {
 
 TEST(Launch, TheCommandLineCountsForOneRunAndOnlyThePlayersChangesAreKept) {
     Settings s;
-    s.window = {960, 720};
+    s.size = {960, 720};
     app::CommandLine cl;
     cl.fullscreen = true;
     cl.size = host::Size{640, 480};
@@ -530,7 +568,7 @@ TEST(Launch, TheCommandLineCountsForOneRunAndOnlyThePlayersChangesAreKept) {
     const struct {
         host::WindowEnd end;
         bool fullscreen;
-        host::Size window;
+        host::Size size;
         bool placed;
     } cases[] = {
         {end(true, true, a, a, 5, 5), false, {960, 720}, false},  // fullscreen for this run only
@@ -543,7 +581,7 @@ TEST(Launch, TheCommandLineCountsForOneRunAndOnlyThePlayersChangesAreKept) {
     for (const auto& c : cases) {
         const Settings kept = app::keep_changes(s, c.end);
         EXPECT_EQ(kept.fullscreen, c.fullscreen);
-        EXPECT_EQ(kept.window, c.window);
+        EXPECT_EQ(kept.size, c.size);
         EXPECT_EQ(kept.has_position, c.placed);
     }
     EXPECT_EQ(app::keep_changes(s, host::WindowEnd{}), s);  // no window at all: nothing changes

@@ -97,7 +97,7 @@ TEST_F(Pad, TwoWaysToOneKeyMakeOnePress) {
 
 TEST_F(Pad, TheStickMovesOnlyPastItsDeadZoneAndDoesNotChatter) {
     pump();
-    const int dz = host::kDefaultDeadZone;
+    const int dz = host::PadConfig{}.dead_zone;
     const struct {
         int value;
         V bytes;

@@ -44,8 +44,8 @@ void play(Menu& m, const std::vector<Step>& steps) {
     }
 }
 
-const std::vector<int>& keys_of(const Menu& m, GameKey k) { return m.values().keys[static_cast<std::size_t>(k)]; }
-const std::vector<std::string>& pad_of(const Menu& m, GameKey k) { return m.values().pad[static_cast<std::size_t>(k)]; }
+std::vector<int> keys_of(const Menu& m, GameKey k) { return host::keys_of(m.values(), k); }
+std::vector<std::string> pad_of(const Menu& m, GameKey k) { return host::pad_of(m.values(), k); }
 
 // To the Keys page (a page keeps the line it was on), down to Turn's line, its first slot.
 const std::vector<Step> kToTurn = {key(kTab), key(kDown), key(kDown)};
@@ -153,19 +153,19 @@ TEST(OptionsMenu, KeyHandlingTable) {
          }, false},
         {"a stick direction is refused for the letters", {pad("leftshoulder"), pad("dpup"), pad("dpup"), pad("dpup"), pad("dpup"), pad("a"), pad("leftx-")},
          [](const Menu& m) {
-             EXPECT_EQ(m.values().letters, "y");
+             EXPECT_EQ(m.values().pad.letters, "y");
              EXPECT_EQ(m.mode(), Menu::Mode::WaitPad);
          }, false},
         {"the letters button on a game key's button is a clash",
          {pad("leftshoulder"), pad("dpup"), pad("dpup"), pad("dpup"), pad("dpup"), pad("a"), pad("a")},
          [](const Menu& m) {
-             EXPECT_EQ(m.values().letters, "a");
+             EXPECT_EQ(m.values().pad.letters, "a");
              EXPECT_TRUE(m.letters_clash());
              EXPECT_TRUE(m.pad_clashes(GameKey::Turn, 1));
          }, true},
         {"the dead zone steps by a thousand, never under it", {pad("leftshoulder"), pad("dpup"), pad("dpup"), pad("dpup"),
           key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kLeft), key(kRight)},
-         [](const Menu& m) { EXPECT_EQ(m.values().dead_zone, 2000); }, true},
+         [](const Menu& m) { EXPECT_EQ(m.values().pad.dead_zone, 2000); }, true},
         {"a tap on a key slot waits for the key; a tap elsewhere cancels", {key(kTab), tap_line(1, 1), tap_line(4)},
          [](const Menu& m) {
              EXPECT_EQ(m.mode(), Menu::Mode::Browse);
@@ -186,23 +186,23 @@ TEST(OptionsMenu, KeyHandlingTable) {
 TEST(OptionsMenu, RecordingIsOfferedOnlyWhereAHostKeepsThem) {
     Values v;
     EXPECT_EQ(lines_of(Page::General, v).size(), 6u);
-    v.record = false;
+    v.keeps_recordings = true;
     const auto lines = lines_of(Page::General, v);
     ASSERT_EQ(lines.size(), 7u);
     Menu m(v);
     m.open();
     m.tap({Hit::Kind::Line, 5});
-    EXPECT_EQ(m.values().record, std::optional<bool>(true));
+    EXPECT_TRUE(m.values().record);
 }
 
 // A hand-edited file may give a game key three keys; the screen edits the first two, keeps the third.
 TEST(OptionsMenu, KeysBeyondTheSlotsAreKept) {
     Values v;
-    v.keys[0] = {kA, kD, kW};
+    host::set_keys(v, GameKey::Left, {kA, kD, kW});
     Menu m(v);
     m.open();
     play(m, {key(kTab), key(kDel)});
-    EXPECT_EQ(m.values().keys[0], (std::vector<int>{kD, kW}));
+    EXPECT_EQ(keys_of(m, GameKey::Left), (std::vector<int>{kD, kW}));
 }
 
 // A picture of noise blown up to w x h, in rows padded and followed by a guard row, as a texture
@@ -490,7 +490,7 @@ TEST(OptionsController, TakesItsOwnKeysAndButtonsAndLeavesTheGameTheRest) {
 
 TEST(OptionsController, ThePickerTypesWhatItPicksAndALettersButtonOfTheirOwn) {
     Values v;
-    v.letters = "rightshoulder";
+    v.pad.letters = "rightshoulder";
     Controller c(v);
     EXPECT_FALSE(c.pad_down("y"));  // not the letters button now: the game's, unbound there
     EXPECT_TRUE(c.pad_down("rightshoulder"));

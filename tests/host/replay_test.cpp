@@ -59,6 +59,33 @@ TEST(ReplayProgram, BadOptionsGiveTheUsage) {
     }
 }
 
+// --help and --version as the window program takes them: whole, shortened, by letter, and
+// before or after a script.
+TEST(ReplayProgram, HelpAndVersionAsBothProgramsTakeThem) {
+    pwtest::TempDir dir;
+    hosttest::write_file(dir.path() / "ok.txt", "at 0 quit\n");
+    const struct {
+        const char* args;
+        const char* out_starts;
+    } cases[] = {
+        {"--help", "usage: pipewell-replay "},
+        {"--he", "usage: pipewell-replay "},
+        {"-h", "usage: pipewell-replay "},
+        {"ok.txt --help", "usage: pipewell-replay "},
+        {"--version", "pipewell-replay "},
+        {"--vers", "pipewell-replay "},
+        {"-V", "pipewell-replay "},
+        {"--dir . --version ok.txt", "pipewell-replay "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const hosttest::Run r = run(replay_cmd(c.args), dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.out_starts, 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 TEST(ReplayProgram, AMissingScriptOrFolderIsReported) {
     pwtest::TempDir dir;
     hosttest::write_file(dir.path() / "ok.txt", "at 0 quit\n");

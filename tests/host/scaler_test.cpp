@@ -160,3 +160,35 @@ TEST(Scaler, FollowsTheLastFrameAndSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the window shows, fixed to the bit: every scaled picture hashed at the sizes a player
+// meets (the first window, a full-HD screen, twice that, an odd size) in each look. A faster
+// scaler must give these very pixels; the hashes were taken from the plain loops.
+std::uint64_t fnv(const std::vector<std::uint32_t>& v) {
+    std::uint64_t h = 1469598103934665603u;
+    for (const std::uint32_t p : v)
+        for (int b = 0; b < 4; ++b) h = (h ^ ((p >> (8 * b)) & 0xFFu)) * 1099511628211u;
+    return h;
+}
+
+TEST(Scaler, GivesTheSamePixelsBitForBit) {
+    struct Case {
+        Size size;
+        bool smooth;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {{960, 720, 3, 3}, true,0x0060122606a8b7a3u}, {{1440, 1080, 4, 4}, true,0x1b5a22ffb7046c17u}, {{1920, 1440, 6, 6}, true,0x231a2585d094e2dbu},
+        {{1003, 677, 3, 3}, true,0x4942b6c21841d275u}, {{1440, 1080, 4, 5}, true,0xdfd99a3e4f0b3da3u}, {{960, 720, 1, 1}, false,0x43794c9c3ef6cd6bu},
+        {{1920, 1440, 1, 1}, false,0x4a2be267cc85bfffu}, {{1280, 800, 4, 4}, true,0x37cf012ffcbe41c3u},
+    };
+    const Picture pic;
+    for (const Case& c : cases) {
+        const auto out = scaled(pic, c.size.w, c.size.h, c.size.kx, c.size.ky, c.smooth, static_cast<std::size_t>(c.size.w) * 4);
+        EXPECT_EQ(fnv(out), c.hash) << name(c.size) << (c.smooth ? " sharp" : " hard");
+    }
+}
+
+}  // namespace

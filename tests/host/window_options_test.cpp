@@ -114,7 +114,7 @@ TEST(WindowOptions, AKeyBoundOnTheScreenWorksAtOnceAndIsHandedOnToBeKept) {
     const std::vector<int> want = {0xE0, 0x4B, 0x1E, 0x9E, 0xE0, 0xCB};
     EXPECT_EQ(received, want);
     ASSERT_EQ(kept.size(), 1u);
-    const std::vector<std::pair<int, host::ScanCode>> keys = {{SDL_SCANCODE_A, host::ScanCode{0x4B, true}}};
+    const std::vector<host::KeyBinding> keys = {{SDL_SCANCODE_A, host::ScanCode{0x4B, true}}};
     EXPECT_EQ(kept[0].keys, keys);
 }
 

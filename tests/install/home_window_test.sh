@@ -7,11 +7,15 @@
 # drop does nothing in play and, once the name entry is up, types a full name of nine letters,
 # which ends the entry by itself. A changed table on disk says that game has been saved.
 #
-#   home_window_test.sh PIPEWELL            exit 0 passed, 1 failed, 77 skipped
+# The window's class is the one the desktop entry names, so a dock groups the window with its
+# launcher.
+#
+#   home_window_test.sh PIPEWELL DESKTOP_FILE   exit 0 passed, 1 failed, 77 skipped
 set -u
 export LC_ALL=C.UTF-8
 prog=$1
-for tool in xvfb-run xdotool python3 timeout; do
+desktop=$2
+for tool in xvfb-run xdotool xprop python3 timeout; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 if [ -z "${PW_HOME_INNER:-}" ]; then
@@ -87,6 +91,10 @@ stop() {
 
 # First start, first game: no table yet, so the high-score screen makes one, in the home folder.
 start
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ -n "$wm_class" ] || fail "the desktop entry names no StartupWMClass"
+xprop -id "$wid" WM_CLASS | grep -q -F "\"$wm_class\"" ||
+  fail "the window's class ($(xprop -id "$wid" WM_CLASS)) is not the desktop entry's $wm_class"
 play_until_saved a ""
 sleep 0.5
 [ "$(stat -c %s "$table")" = 336 ] || fail "the table in the home folder is not 336 bytes"

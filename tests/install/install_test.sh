@@ -23,16 +23,22 @@ timeout 120 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&
 echo "== installed files"
 (cd "$prefix" && find . -type f | sort | sed 's|^\./||')
 
-want="bin/pipewell-replay share/applications/org.pipewell.pipewell.desktop
+# The programs and the data where this build was configured to put them (games/ and
+# share/games/pipewell/ in a games layout).
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+bindir=$(cached CMAKE_INSTALL_BINDIR)
+datadir=$(cached PW_INSTALL_DATADIR)
+case $datadir in /*) datadir=${datadir#"$(cached CMAKE_INSTALL_PREFIX)"/} ;; esac
+want="$bindir/pipewell-replay share/applications/org.pipewell.pipewell.desktop
 share/metainfo/org.pipewell.pipewell.metainfo.xml share/man/man6/pipewell.6 share/man/man6/pipewell-replay.6
 share/doc/pipewell/LICENSE"
 for f in screen.dax init_2.vor vorn2.vor scrback1.vor scrback2.vor scrback3.vor scrback4.vor screen.vor \
          sco_back.vor score.vor out.pcc item.bmp end.bmp number.bmp water.bmp font.bmp; do
-  want="$want share/pipewell/$f"
+  want="$want $datadir/$f"
 done
-[ -x "$build/run/pipewell" ] && want="$want bin/pipewell"
+[ -x "$build/run/pipewell" ] && want="$want $bindir/pipewell"
 for f in $want; do [ -f "$prefix/$f" ] || fail "not installed: $f"; done
-[ -x "$prefix/bin/pipewell-replay" ] || fail "pipewell-replay is not executable"
+[ -x "$prefix/$bindir/pipewell-replay" ] || fail "pipewell-replay is not executable"
 grep -q "MIT" "$prefix/share/doc/pipewell/LICENSE" && grep -q "the pipewell developers" "$prefix/share/doc/pipewell/LICENSE" ||
   fail "the licence does not name MIT and the pipewell developers"
 
@@ -42,6 +48,8 @@ out=$(timeout 30 desktop-file-validate "$prefix/share/applications/org.pipewell.
 echo "${out:-(no remarks)}"
 grep -qx "Categories=Game;LogicGame;" "$prefix/share/applications/org.pipewell.pipewell.desktop" ||
   fail "the desktop entry is not in Game;LogicGame;"
+grep -qx "StartupWMClass=pipewell" "$prefix/share/applications/org.pipewell.pipewell.desktop" ||
+  fail "the desktop entry does not name the window's class, pipewell"
 echo "== appstreamcli validate --no-net --pedantic"
 metainfo=$prefix/share/metainfo/org.pipewell.pipewell.metainfo.xml
 timeout 60 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli found fault with the metainfo"
@@ -115,7 +123,7 @@ mkdir -p "$work/elsewhere" "$work/tree"
 printf '%s\n' "$script" >"$work/elsewhere/demo.txt"
 printf '%s\n' "$script" >"$work/tree/demo.txt"
 cp "$run_dir"/*.vor "$run_dir"/*.bmp "$run_dir"/*.pcc "$run_dir"/*.dax "$work/tree/"
-(cd "$work/elsewhere" && timeout 120 "$prefix/bin/pipewell-replay" --time 1000 demo.txt >out.txt 2>err.txt)
+(cd "$work/elsewhere" && timeout 120 "$prefix/$bindir/pipewell-replay" --time 1000 demo.txt >out.txt 2>err.txt)
 status=$?
 [ "$status" = 1 ] || { cat "$work/elsewhere/out.txt" "$work/elsewhere/err.txt"; fail "installed run: status $status, not 1"; }
 grep -q "There is not" "$work/elsewhere/out.txt" && fail "the installed run did not find its data"

@@ -1,30 +1,118 @@
-# Which layer may include which: the hosts never see the game, the machine sees neither, and the
-# player's settings and command line speak only the hosts' shared words, never a window library.
+# Which layer may include which, read on the sources themselves. The compiler already refuses an
+# include by folder that a layer may not see (cmake/layers.cmake); this check also finds the ones
+# a compiler resolves beside the including file ("headless/script.hpp" from host/, "../app/x.hpp"),
+# and the window library and browser headers outside their hosts.
+cmake_policy(VERSION 3.25)
 # Run as `cmake -DSRC=<src folder> -P check_includes.cmake`; every include that breaks a rule is named.
-# Each rule: files (a folder/ takes everything below it), then the includes they may not have.
-set(_rules
-  "host/|game/|well/|gfx/|platform/|scores/|app/"
-  "pc/|game/|well/|gfx/|platform/|scores/|app/|host/"
-  "app/settings.|host/sdl/|host/web/|SDL"
-  "app/command_line.|host/sdl/|host/web/|SDL"
-  "app/launch.|host/sdl/|host/web/|SDL")
-set(_bad "")
-foreach(_rule IN LISTS _rules)
-  string(REPLACE "|" ";" _parts "${_rule}")
-  list(POP_FRONT _parts _where)
-  list(JOIN _parts "|" _forbidden)
-  if(_where MATCHES "/$")
-    file(GLOB_RECURSE _files "${SRC}/${_where}*.hpp" "${SRC}/${_where}*.cpp")
+
+# The layer of a file or include, by its path under src/.
+function(_layer_of path out)
+  if(path MATCHES "^(os|pc|app)/")
+    set(_l ${CMAKE_MATCH_1})
+  elseif(path MATCHES "^(game|well|gfx|platform|scores)/")
+    set(_l game)
+  elseif(path MATCHES "^host/headless/script\\.")
+    # The replay scripts every host plays, common code until they move up beside the rest.
+    set(_l host)
+  elseif(path MATCHES "^host/(headless|sdl|web)/")
+    set(_l host/${CMAKE_MATCH_1})
+  elseif(path MATCHES "^host/")
+    set(_l host)
   else()
-    file(GLOB _files "${SRC}/${_where}hpp" "${SRC}/${_where}cpp")
+    set(_l "")
   endif()
-  foreach(_f IN LISTS _files)
-    file(STRINGS "${_f}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${_forbidden})")
-    foreach(_i IN LISTS _includes)
-      file(RELATIVE_PATH _rel "${SRC}" "${_f}")
-      string(STRIP "${_i}" _i)
-      string(APPEND _bad "  ${_rel}: ${_i}\n")
-    endforeach()
+  set(${out} "${_l}" PARENT_SCOPE)
+endfunction()
+
+# What each layer may include: itself and these.
+set(_may_os "")
+set(_may_pc os)
+set(_may_game pc)
+set(_may_host pc os)
+set(_may_host/headless host pc os)
+set(_may_host/sdl host pc os)
+set(_may_host/web host pc os)
+set(_may_app os pc game host host/headless host/sdl host/web)
+
+# System headers only their own host includes.
+set(_system_rules
+  "SDL|host/sdl/"
+  "X11/|host/sdl/"
+  "emscripten|host/web/|app/web_main.cpp")
+# The player's settings and command line speak only the hosts' shared words, never a window's.
+set(_file_rules
+  "app/settings.|host/sdl/|host/web/"
+  "app/command_line.|host/sdl/|host/web/"
+  "app/launch.|host/sdl/|host/web/")
+
+set(_bad "")
+file(REAL_PATH "${SRC}" SRC)
+file(GLOB_RECURSE _files RELATIVE "${SRC}" "${SRC}/*.hpp" "${SRC}/*.cpp" "${SRC}/*.h")
+foreach(_rel IN LISTS _files)
+  _layer_of("${_rel}" _from)
+  if(NOT _from)
+    continue()
+  endif()
+  get_filename_component(_dir "${_rel}" DIRECTORY)
+  file(STRINGS "${SRC}/${_rel}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(_line IN LISTS _includes)
+    string(STRIP "${_line}" _line)
+    if(NOT _line MATCHES "include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(_quote "${CMAKE_MATCH_1}")
+    set(_name "${CMAKE_MATCH_2}")
+    set(_why "")
+    if(_quote STREQUAL "<")
+      foreach(_rule IN LISTS _system_rules)
+        string(REPLACE "|" ";" _parts "${_rule}")
+        list(POP_FRONT _parts _prefix)
+        string(FIND "${_name}" "${_prefix}" _at)
+        if(NOT _at EQUAL 0)
+          continue()
+        endif()
+        set(_allowed FALSE)
+        foreach(_where IN LISTS _parts)
+          string(FIND "${_rel}" "${_where}" _in)
+          if(_in EQUAL 0)
+            set(_allowed TRUE)
+          endif()
+        endforeach()
+        if(NOT _allowed)
+          list(JOIN _parts " " _owners)
+          set(_why "only ${_owners} may include it")
+        endif()
+      endforeach()
+    else()
+      # As the compiler finds it: beside the including file first, then from src/.
+      if(EXISTS "${SRC}/${_dir}/${_name}")
+        file(REAL_PATH "${SRC}/${_dir}/${_name}" _found)
+        file(RELATIVE_PATH _to "${SRC}" "${_found}")
+      else()
+        set(_to "${_name}")
+      endif()
+      _layer_of("${_to}" _into)
+      if(_into AND NOT _into STREQUAL _from AND NOT _into IN_LIST _may_${_from})
+        set(_why "${_from} may not see ${_into}")
+      endif()
+      foreach(_rule IN LISTS _file_rules)
+        string(REPLACE "|" ";" _parts "${_rule}")
+        list(POP_FRONT _parts _where)
+        string(FIND "${_rel}" "${_where}" _in)
+        if(NOT _in EQUAL 0)
+          continue()
+        endif()
+        foreach(_prefix IN LISTS _parts)
+          string(FIND "${_to}" "${_prefix}" _at)
+          if(_at EQUAL 0)
+            set(_why "${_where}* speaks only the hosts' shared words")
+          endif()
+        endforeach()
+      endforeach()
+    endif()
+    if(_why)
+      string(APPEND _bad "  ${_rel}: ${_line} (${_why})\n")
+    endif()
   endforeach()
 endforeach()
 if(_bad)

@@ -23,8 +23,11 @@ void touch(const fs::path& p) {
 struct Layouts {
     TempDir dir;
     fs::path root = dir.path();
-    fs::path bin = root / "prefix" / "bin";            // an installed program
-    fs::path share = root / "prefix" / "share" / "pipewell";
+    // An installed program and its data where this build installs them (bin/ and
+    // share/pipewell/, or games/ and share/games/pipewell/ in a games layout), its data found
+    // from the program's folder as the installed game finds it.
+    fs::path bin = root / "prefix" / fs::path(PW_INSTALL_BINDIR).relative_path();
+    fs::path share = (bin / PW_DATA_FROM_BIN).lexically_normal();
     fs::path tree = root / "tree";                     // a build tree: program and data together
     fs::path loose = root / "loose";                   // an unpacked folder marked portable
     fs::path own = root / "own";                       // a data folder of the player's choosing

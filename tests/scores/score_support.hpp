@@ -19,7 +19,7 @@
 #include "gfx/primitives.hpp"
 #include "gfx/resources.hpp"
 #include "game/game.hpp"
-#include "pc/disk.hpp"
+#include "os/files.hpp"
 #include "pc/pc.hpp"
 #include "platform/multikey.hpp"
 #include "scores/scores.hpp"
@@ -98,8 +98,8 @@ inline std::vector<std::string> temporaries(const std::string& folder = ".") {
 
 // While it lives, every write of a table fails as on a disk that takes nothing.
 struct FullDisk {
-    FullDisk() { pc::disk::set_write_fault(ENOSPC); }
-    ~FullDisk() { pc::disk::set_write_fault(0); }
+    FullDisk() { os::set_write_fault(ENOSPC); }
+    ~FullDisk() { os::set_write_fault(0); }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 };

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,10 @@ mode_t mode_of(const std::string& path) {
 }
 
 bool is_link(const std::string& path) { return S_ISLNK(mode_of(path)); }
+
+// The shared folder of the sticky-folder case, outside the game's folder so that it stays the
+// other user's (the game's folder is given to the player who plays as nobody).
+std::string shared_folder() { return (fs::temp_directory_path() / ("pipewell-shared-" + std::to_string(::getpid()))).string(); }
 
 // A process id no process has (above the kernel's largest).
 constexpr long kGonePid = 9999999;
@@ -73,8 +78,13 @@ protected:
         const std::string readfile = (side_.path() / "read.txt").string();
         if (as_nobody && ::geteuid() == 0) {
             fs::permissions(side_.path(), fs::perms::all);
-            for (const auto& e : fs::recursive_directory_iterator(dir_.path())) (void)::lchown(e.path().c_str(), kNobody, kNobody);
-            (void)::lchown(dir_.path().c_str(), kNobody, kNobody);
+            // A file left the root's would make the case another one than it says.
+            const auto give_to_nobody = [](const fs::path& p) {
+                if (::lchown(p.c_str(), kNobody, kNobody) != 0)
+                    ADD_FAILURE() << "cannot give " << p << " to nobody: " << std::strerror(errno);
+            };
+            for (const auto& e : fs::recursive_directory_iterator(dir_.path())) give_to_nobody(e.path());
+            give_to_nobody(dir_.path());
         }
         std::fflush(nullptr);
         const pid_t pid = ::fork();
@@ -196,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(read_file("score.dat"), kDefaultsAfter);
                       said_nothing(p);
                   }},
-        StateCase{"old_shared_temporary_left_by_an_earlier_game",
+        // Nothing proves an old score.tmp is a game's and not a copy the player made: it stays.
+        StateCase{"old_shared_temporary_left_by_an_earlier_game_stays",
                   [] {
                       write_file("score.dat", kOurs);
                       write_file("score.tmp", foreign('T'));
@@ -205,28 +216,49 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   [](const Played& p) {
                       EXPECT_EQ(read_file("score.dat"), kOursAfter);
-                      EXPECT_FALSE(exists("score.tmp"));
+                      EXPECT_EQ(read_file("score.tmp"), foreign('T'));
+                      fs::remove("score.tmp");
+                      said_nothing(p);
+                  }},
+        // A player's copies of the table beside it, however named, are never taken for temporaries.
+        StateCase{"copies_the_player_named_stay",
+                  [] {
+                      write_file("score.dat", kOurs);
+                      for (const char* n : {"score.dat.Backup", "score.dat.Old001", "score.dat.Mine01", "score.dat.v2Save",
+                                            "score.dat.aB3xQz", "score.dat.1.tmp", "score.dat.9999999.0.tmp.old"}) {
+                          write_file(n, foreign('C'));
+                          age(n);
+                      }
+                  },
+                  false,
+                  [](const Played& p) {
+                      EXPECT_EQ(read_file("score.dat"), kOursAfter);
+                      for (const char* n : {"score.dat.Backup", "score.dat.Old001", "score.dat.Mine01", "score.dat.v2Save",
+                                            "score.dat.aB3xQz", "score.dat.1.tmp", "score.dat.9999999.0.tmp.old"}) {
+                          EXPECT_EQ(read_file(n), foreign('C')) << n;
+                          fs::remove(n);
+                      }
                       said_nothing(p);
                   }},
         StateCase{"temporaries_of_gone_writers_go_those_of_live_ones_stay",
                   [] {
                       write_file("score.dat", kOurs);
-                      const std::string gone = pc::disk::temp_name("score.dat", kGonePid, 0);
-                      const std::string alive = pc::disk::temp_name("score.dat", ::getpid(), 3);
-                      const std::string young = pc::disk::temp_name("score.dat", kGonePid, 1);
+                      const std::string gone = os::temp_name("score.dat", kGonePid, 0);
+                      const std::string alive = os::temp_name("score.dat", ::getpid(), 3);
+                      const std::string young = os::temp_name("score.dat", kGonePid, 1);
                       for (const auto& n : {gone, alive, young}) write_file(n, foreign('T'));
                       age(gone);
                       age(alive);
-                      fs::create_directory(pc::disk::temp_name("score.dat", kGonePid, 2));  // not a file: not ours
-                      age(pc::disk::temp_name("score.dat", kGonePid, 2));
+                      fs::create_directory(os::temp_name("score.dat", kGonePid, 2));  // not a file: not ours
+                      age(os::temp_name("score.dat", kGonePid, 2));
                   },
                   false,
                   [](const Played& p) {
                       EXPECT_EQ(read_file("score.dat"), kOursAfter);
-                      EXPECT_FALSE(exists(pc::disk::temp_name("score.dat", kGonePid, 0)));
-                      for (const std::string n : {pc::disk::temp_name("score.dat", ::getpid(), 3),
-                                                  pc::disk::temp_name("score.dat", kGonePid, 1),
-                                                  pc::disk::temp_name("score.dat", kGonePid, 2)}) {
+                      EXPECT_FALSE(exists(os::temp_name("score.dat", kGonePid, 0)));
+                      for (const std::string n : {os::temp_name("score.dat", ::getpid(), 3),
+                                                  os::temp_name("score.dat", kGonePid, 1),
+                                                  os::temp_name("score.dat", kGonePid, 2)}) {
                           EXPECT_TRUE(exists(n)) << n;
                           fs::remove(n);
                       }
@@ -376,11 +408,11 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"unwritable_keeps_the_old_table_and_says_so_once",
                   [] {
                       write_file("score.dat", kOurs);
-                      pc::disk::set_write_fault(ENOSPC);  // a disk that takes nothing
+                      os::set_write_fault(ENOSPC);  // a disk that takes nothing
                   },
                   false,
                   [](const Played& p) {
-                      pc::disk::set_write_fault(0);
+                      os::set_write_fault(0);
                       EXPECT_EQ(read_file("score.dat"), kOurs);
                       said_once(p, "cannot save the high-score table");
                   }},
@@ -397,6 +429,32 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(temporaries("ro"), std::vector<std::string>{});
                       ::chmod("ro", 0755);
                       said_once(p, "cannot save the high-score table");
+                  }},
+        // A table several users share: a folder every user may write to with the sticky bit, the
+        // table another user's, 0666. The folder refuses this player the rename; the table is
+        // written in place (under the lock, from a whole copy) and keeps its owner and mode.
+        StateCase{"shared_table_of_another_user_in_a_sticky_folder",
+                  [] {
+                      const std::string shared = shared_folder();
+                      fs::remove_all(shared);
+                      fs::create_directory(shared);
+                      ::chmod(shared.c_str(), 01777);
+                      write_file(shared + "/table", kOurs);
+                      ::chmod((shared + "/table").c_str(), 0666);
+                      fs::create_symlink(shared + "/table", "score.dat");
+                  },
+                  true,
+                  [](const Played& p) {
+                      const std::string shared = shared_folder();
+                      struct stat st {};
+                      ASSERT_EQ(::stat((shared + "/table").c_str(), &st), 0);
+                      EXPECT_EQ(read_file(shared + "/table"), kOursAfter);
+                      EXPECT_EQ(st.st_uid, ::geteuid()) << "still the other user's table";
+                      EXPECT_EQ(st.st_mode & 07777, 0666u);
+                      EXPECT_EQ(temporaries(shared), std::vector<std::string>{});
+                      EXPECT_TRUE(is_link("score.dat"));
+                      said_nothing(p);
+                      fs::remove_all(shared);
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,7 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "pc/disk.hpp"
+#include "os/files.hpp"
 #include "score_support.hpp"
 
 namespace scoretest {

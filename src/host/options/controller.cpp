@@ -47,7 +47,7 @@ bool Controller::pad_down(std::string_view s) {
         return true;
     }
     const Values& v = menu_.values();
-    if (!v.letters.empty() && s == v.letters) {
+    if (!v.pad.letters.empty() && s == v.pad.letters) {
         if (picker_.is_open()) picker_.close();
         else picker_.open();
         return true;

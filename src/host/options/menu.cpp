@@ -9,42 +9,16 @@ namespace {
 constexpr int kUp = 82, kDown = 81, kLeft = 80, kRight = 79, kEnter = 40, kPadEnter = 88, kEscape = 41,
               kBackspace = 42, kTab = 43, kSpace = 44, kDelete = 76, kPageUp = 75, kPageDown = 78, kF1 = 58;
 
-constexpr ScaleMode kScales[] = {ScaleMode::Sharp, ScaleMode::Nearest, ScaleMode::Integer};
+using K = Setting::Kind;
 
 std::string quote_key(int usage) { return key_label(usage); }
 
 }  // namespace
 
-std::array<std::vector<std::string>, kGameKeys> Values::default_pad() {
-    return {{{"dpleft", "leftx-"}, {"dpright", "leftx+"}, {"dpup", "a"}, {"dpdown", "b"}, {"start"}, {"back"}}};
-}
-
-std::string_view page_title(Page p) {
-    switch (p) {
-    case Page::General: return "General";
-    case Page::Keys: return "Keys";
-    case Page::Pad: return "Pad";
-    }
-    return "";
-}
-
 std::vector<Line> lines_of(Page p, const Values& v) {
     std::vector<Line> out;
-    switch (p) {
-    case Page::General:
-        for (Item i : {Item::Fullscreen, Item::Scale, Item::Aspect, Item::PauseAway, Item::TapAssist}) out.push_back({i});
-        if (v.record) out.push_back({Item::Record});
-        break;
-    case Page::Keys:
-        for (int k = 0; k < kGameKeys; ++k) out.push_back({Item::BindKey, static_cast<GameKey>(k)});
-        break;
-    case Page::Pad:
-        for (int k = 0; k < kGameKeys; ++k) out.push_back({Item::BindPad, static_cast<GameKey>(k)});
-        out.push_back({Item::Letters});
-        out.push_back({Item::DeadZone});
-        break;
-    }
-    out.push_back({Item::Defaults});
+    for (const Setting* s : page_settings(p, v.keeps_recordings)) out.push_back({s});
+    out.push_back({});  // back to the defaults
     return out;
 }
 
@@ -151,7 +125,7 @@ void Menu::tap(const Hit& h) {
         slot_ = std::clamp(h.slot, 0, slots_on(ls[static_cast<std::size_t>(line_)]) - 1);
         redraw_ = true;
         const Line& l = ls[static_cast<std::size_t>(line_)];
-        if (l.item == Item::Scale || l.item == Item::DeadZone) return change(l, +1);
+        if (l.setting != nullptr && (l.setting->kind == K::choice || l.setting->kind == K::number)) return change(l, +1);
         return accept(l);
     }
     default: return;
@@ -166,8 +140,14 @@ void Menu::set_page(int p) {
 
 void Menu::command(Command c) {
     if (mode_ == Mode::Confirm) {
+        // Left and Right move between Yes and No; Enter answers the one chosen, anything else No.
+        if (c == Command::Left || c == Command::Right) {
+            confirm_yes_ = c == Command::Left;
+            redraw_ = true;
+            return;
+        }
         mode_ = Mode::Browse;
-        if (c == Command::Accept) return restore_defaults();
+        if (c == Command::Accept && confirm_yes_) return restore_defaults();
         return say("Kept as it was");
     }
     browse(c);
@@ -215,71 +195,81 @@ void Menu::browse(Command c) {
 }
 
 void Menu::change(const Line& l, int step) {
-    Values& v = values_;
-    switch (l.item) {
-    case Item::Fullscreen: v.fullscreen = !v.fullscreen; break;
-    case Item::Aspect: v.view.aspect = !v.view.aspect; break;
-    case Item::PauseAway: v.pause_on_focus_loss = !v.pause_on_focus_loss; break;
-    case Item::TapAssist: v.tap_assist = !v.tap_assist; break;
-    case Item::Record: v.record = !v.record.value_or(false); break;
-    case Item::Scale: {
+    if (l.setting == nullptr) return;
+    const Setting& s = *l.setting;
+    const std::string now = s.get(values_).value_or("");
+    std::string to;
+    switch (s.kind) {
+    case K::toggle:
+    case K::choice: {
+        const int n = static_cast<int>(s.words.size());
         int i = 0;
-        while (kScales[i] != v.view.scale && i < 2) ++i;
-        v.view.scale = kScales[(i + step + 3) % 3];
+        while (i < n - 1 && s.words[static_cast<std::size_t>(i)].file != now) ++i;
+        to = s.words[static_cast<std::size_t>(((i + step) % n + n) % n)].file;
         break;
     }
-    case Item::DeadZone: {
+    case K::number: {
         // To the next whole step, so a hand-written 8500 goes to 9000 or 8000.
-        const int from = v.dead_zone;
-        int to = step > 0 ? (from / kDeadZoneStep + 1) * kDeadZoneStep : ((from - 1) / kDeadZoneStep) * kDeadZoneStep;
-        to = std::clamp(to, kDeadZoneStep, 32000);
-        if (to == from) return say(step > 0 ? "As far as it goes" : "As small as it goes");
-        v.dead_zone = to;
+        const int from = std::stoi(now);
+        int n = step > 0 ? (from / s.step + 1) * s.step : ((from - 1) / s.step) * s.step;
+        n = std::clamp(n, std::max(s.lo, s.step), s.hi);
+        if (n == from) return say(step > 0 ? "As far as it goes" : "As small as it goes");
+        to = std::to_string(n);
         break;
     }
     default: return;
     }
-    // A game is recorded from its start: the choice counts from the next start of the program.
-    say(l.item == Item::Record ? (*v.record ? "Games are recorded from the next start" : "No recordings from the next start") : "");
+    s.set(values_, to);
+    say(s.kind == K::toggle ? (to == "on" ? s.said_on : s.said_off) : "");
     touched();
 }
 
 void Menu::accept(const Line& l) {
-    switch (l.item) {
-    case Item::BindKey:
-        mode_ = Mode::WaitKey;
-        return say("Press a key for " + std::string(game_key_label(l.key)) + " (Esc: cancel)");
-    case Item::BindPad:
-    case Item::Letters:
-        mode_ = Mode::WaitPad;
-        return say("Press a pad button for " + std::string(l.item == Item::Letters ? "Letters" : game_key_label(l.key)) +
-                   " (Guide or Esc: cancel)");
-    case Item::Defaults:
+    if (l.setting == nullptr) {
         mode_ = Mode::Confirm;
+        confirm_yes_ = true;
         return say("Put this page back to its defaults?", true);
-    case Item::DeadZone: return say("Left and right change it");
+    }
+    switch (l.setting->kind) {
+    case K::keys:
+        mode_ = Mode::WaitKey;
+        return say("Press a key for " + l.setting->label + " (Esc: cancel)");
+    case K::pad:
+    case K::button:
+        mode_ = Mode::WaitPad;
+        return say("Press a pad button for " + l.setting->label + " (Guide or Esc: cancel)");
+    case K::number: return say("Left and right change it");
     default: return change(l, +1);
     }
 }
 
 void Menu::clear(const Line& l) {
-    if (l.item == Item::BindKey || l.item == Item::BindPad) {
-        const auto k = static_cast<std::size_t>(l.key);
+    if (l.setting == nullptr) return;
+    const Setting& s = *l.setting;
+    if (s.kind == K::keys || s.kind == K::pad) {
+        const auto at = static_cast<std::size_t>(slot_);
         bool gone = false;
-        if (l.item == Item::BindKey && slot_ < static_cast<int>(values_.keys[k].size())) {
-            values_.keys[k].erase(values_.keys[k].begin() + slot_);
-            gone = true;
-        }
-        if (l.item == Item::BindPad && slot_ < static_cast<int>(values_.pad[k].size())) {
-            values_.pad[k].erase(values_.pad[k].begin() + slot_);
-            gone = true;
+        if (s.kind == K::keys) {
+            auto list = keys_of(values_, s.game_key);
+            if (at < list.size()) {
+                list.erase(list.begin() + slot_);
+                set_keys(values_, s.game_key, list);
+                gone = true;
+            }
+        } else {
+            auto list = pad_of(values_, s.game_key);
+            if (at < list.size()) {
+                list.erase(list.begin() + slot_);
+                set_pad(values_, s.game_key, list);
+                gone = true;
+            }
         }
         if (!gone) return say("Nothing to clear");
         say("Cleared");
         return touched();
     }
-    if (l.item == Item::Letters && !values_.letters.empty()) {
-        values_.letters.clear();
+    if (s.kind == K::button && !values_.pad.letters.empty()) {
+        values_.pad.letters.clear();
         say("No pad button opens the letters now");
         touched();
     }
@@ -288,24 +278,28 @@ void Menu::clear(const Line& l) {
 void Menu::bind_key(int usage) {
     mode_ = Mode::Browse;
     const Line l = lines()[static_cast<std::size_t>(line_)];
-    const auto k = static_cast<std::size_t>(l.key);
-    const std::string name = quote_key(usage), here(game_key_label(l.key));
-    if (usage == game_key_usage(l.key)) return say(name + " is " + here + "'s own key");
-    auto& mine = values_.keys[k];
+    const GameKey key = l.setting->game_key;
+    const std::string name = quote_key(usage), here(game_key_label(key));
+    if (usage == game_key_usage(key)) return say(name + " is " + here + "'s own key");
+    auto mine = keys_of(values_, key);
     if (std::find(mine.begin(), mine.end(), usage) != mine.end()) return say(name + " is already " + here + "'s");
     std::string note;
     // A key sends one game key: taken from another, it moves here.
     for (int other = 0; other < kGameKeys; ++other) {
-        auto& list = values_.keys[static_cast<std::size_t>(other)];
+        const auto g = static_cast<GameKey>(other);
+        auto list = keys_of(values_, g);
         const auto it = std::find(list.begin(), list.end(), usage);
         if (it == list.end()) continue;
         list.erase(it);
-        note = name + " moved from " + std::string(game_key_label(static_cast<GameKey>(other))) + " to " + here;
+        set_keys(values_, g, list);
+        note = name + " moved from " + std::string(game_key_label(g)) + " to " + here;
     }
+    mine = keys_of(values_, key);
     if (slot_ < static_cast<int>(mine.size()))
         mine[static_cast<std::size_t>(slot_)] = usage;
     else
         mine.push_back(usage);
+    set_keys(values_, key, mine);
     touched();
     for (int other = 0; other < kGameKeys; ++other)
         if (game_key_usage(static_cast<GameKey>(other)) == usage)
@@ -319,64 +313,54 @@ void Menu::bind_pad(std::string_view source) {
     mode_ = Mode::Browse;
     const Line l = lines()[static_cast<std::size_t>(line_)];
     const std::string name = pad_label(source), src(source);
-    if (l.item == Item::Letters) {
+    if (l.setting->kind == K::button) {
         if (!src.empty() && (src.back() == '-' || src.back() == '+')) {
             mode_ = Mode::WaitPad;  // a stick or trigger would open it at every push
             return say("The letters take a button: press one", true);
         }
-        values_.letters = src;
+        values_.pad.letters = src;
         touched();
         for (int other = 0; other < kGameKeys; ++other) {
-            const auto& list = values_.pad[static_cast<std::size_t>(other)];
+            const auto list = pad_of(values_, static_cast<GameKey>(other));
             if (std::find(list.begin(), list.end(), src) != list.end())
                 return say("Clash: " + name + " is " + std::string(game_key_label(static_cast<GameKey>(other))) + "'s too", true);
         }
         return say(name + " opens the letters now");
     }
-    const auto k = static_cast<std::size_t>(l.key);
-    const std::string here(game_key_label(l.key));
-    auto& mine = values_.pad[k];
+    const GameKey key = l.setting->game_key;
+    const std::string here(game_key_label(key));
+    auto mine = pad_of(values_, key);
     if (std::find(mine.begin(), mine.end(), src) != mine.end()) return say(name + " is already " + here + "'s");
     std::string note;
     for (int other = 0; other < kGameKeys; ++other) {
-        auto& list = values_.pad[static_cast<std::size_t>(other)];
+        const auto g = static_cast<GameKey>(other);
+        auto list = pad_of(values_, g);
         const auto it = std::find(list.begin(), list.end(), src);
         if (it == list.end()) continue;
         list.erase(it);
-        note = name + " moved from " + std::string(game_key_label(static_cast<GameKey>(other))) + " to " + here;
+        set_pad(values_, g, list);
+        note = name + " moved from " + std::string(game_key_label(g)) + " to " + here;
     }
+    mine = pad_of(values_, key);
     if (slot_ < static_cast<int>(mine.size()))
         mine[static_cast<std::size_t>(slot_)] = src;
     else
         mine.push_back(src);
+    set_pad(values_, key, mine);
     touched();
-    if (src == values_.letters) return say("Clash: " + name + " opens the letters too", true);
+    if (src == values_.pad.letters) return say("Clash: " + name + " opens the letters too", true);
     say(note.empty() ? name + " is " + here + "'s now" : note);
 }
 
 void Menu::restore_defaults() {
-    const Values d;
-    switch (page_) {
-    case Page::General:
-        values_.fullscreen = d.fullscreen;
-        values_.view = d.view;
-        values_.pause_on_focus_loss = d.pause_on_focus_loss;
-        values_.tap_assist = d.tap_assist;
-        if (values_.record) values_.record = false;
-        break;
-    case Page::Keys: values_.keys = d.keys; break;
-    case Page::Pad:
-        values_.pad = d.pad;
-        values_.letters = d.letters;
-        values_.dead_zone = d.dead_zone;
-        break;
-    }
+    const Choices d;
+    for (const Setting* s : page_settings(page_, values_.keeps_recordings)) copy_setting(*s, values_, d);
     say("Back to the defaults");
     touched();
 }
 
 bool Menu::key_clashes(GameKey k, int slot) const {
-    const auto& list = values_.keys[static_cast<std::size_t>(k)];
+    const auto list = keys_of(values_, k);
     if (slot < 0 || slot >= static_cast<int>(list.size())) return false;
     const int usage = list[static_cast<std::size_t>(slot)];
     for (int other = 0; other < kGameKeys; ++other)
@@ -385,14 +369,16 @@ bool Menu::key_clashes(GameKey k, int slot) const {
 }
 
 bool Menu::pad_clashes(GameKey k, int slot) const {
-    const auto& list = values_.pad[static_cast<std::size_t>(k)];
+    const auto list = pad_of(values_, k);
     if (slot < 0 || slot >= static_cast<int>(list.size())) return false;
-    return !values_.letters.empty() && list[static_cast<std::size_t>(slot)] == values_.letters;
+    return !values_.pad.letters.empty() && list[static_cast<std::size_t>(slot)] == values_.pad.letters;
 }
 
 bool Menu::letters_clash() const {
-    for (const auto& list : values_.pad)
-        if (std::find(list.begin(), list.end(), values_.letters) != list.end()) return true;
+    for (int k = 0; k < kGameKeys; ++k) {
+        const auto list = pad_of(values_, static_cast<GameKey>(k));
+        if (std::find(list.begin(), list.end(), values_.pad.letters) != list.end()) return true;
+    }
     return false;
 }
 

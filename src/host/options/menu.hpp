@@ -10,47 +10,26 @@
 #include <string_view>
 #include <vector>
 
+#include "host/choices.hpp"
 #include "host/geometry.hpp"
 #include "host/options/names.hpp"
 
 namespace host::options {
 
 inline constexpr int kSlots = 2;  // extra keys (or pad buttons) a game key shows and takes
-inline constexpr int kDefaultDeadZone = 8000;
-inline constexpr int kDeadZoneStep = 1000;
 
-// Everything the screen edits. Keys by USB usage, pad sources by the settings file's names; a game
-// key may hold more than two from a hand-edited file: the screen shows and edits the first two and
-// keeps the rest.
-struct Values {
-    bool fullscreen = false;
-    ViewOptions view;
-    bool pause_on_focus_loss = true;
-    bool tap_assist = false;
-    std::optional<bool> record;  // none: this host keeps no recordings, and the item is not shown
-    std::array<std::vector<int>, kGameKeys> keys{};
-    std::array<std::vector<std::string>, kGameKeys> pad = default_pad();
-    std::string letters = "y";  // the pad button that opens the letter picker
-    int dead_zone = kDefaultDeadZone;
-
-    static std::array<std::vector<std::string>, kGameKeys> default_pad();
+// Everything the screen edits: the player's choices (a game key may hold more than two keys from a
+// hand-edited file: the screen shows and edits the first two and keeps the rest).
+struct Values : Choices {
+    bool keeps_recordings = false;  // the host keeps recordings: their settings are offered
+    Values() = default;
+    Values(const Choices& c, bool recordings) : Choices(c), keeps_recordings(recordings) {}
     friend bool operator==(const Values&, const Values&) = default;
 };
 
-enum class Page { General, Keys, Pad };
-inline constexpr int kPages = 3;
-std::string_view page_title(Page p);
-
-// One line of a page.
-enum class Item {
-    Fullscreen, Scale, Aspect, PauseAway, TapAssist, Record,  // General
-    BindKey,                                                  // Keys: one line per game key
-    BindPad, Letters, DeadZone,                               // Pad
-    Defaults,                                                 // every page: back to the defaults
-};
+// One line of a page: a declared setting, or "Back to defaults" (no setting).
 struct Line {
-    Item item;
-    GameKey key = GameKey::Left;  // for BindKey and BindPad
+    const Setting* setting = nullptr;
 };
 std::vector<Line> lines_of(Page p, const Values& v);
 
@@ -102,6 +81,8 @@ public:
     Mode mode() const { return mode_; }
     int line() const { return line_; }  // -1: the tab strip
     int slot() const { return slot_; }
+    // Asking "back to the defaults?": whether Yes (else No) is the answer Enter gives.
+    bool confirm_yes() const { return confirm_yes_; }
     const std::string& message() const { return message_; }
     bool message_is_warning() const { return warning_; }
     std::vector<Line> lines() const { return lines_of(page_, values_); }
@@ -123,7 +104,9 @@ private:
     void set_page(int p);
     void say(std::string text, bool warning = false);
     void touched() { changed_ = redraw_ = true; }
-    int slots_on(const Line& l) const { return l.item == Item::BindKey || l.item == Item::BindPad ? kSlots : 1; }
+    static int slots_on(const Line& l) {
+        return l.setting != nullptr && (l.setting->kind == Setting::Kind::keys || l.setting->kind == Setting::Kind::pad) ? kSlots : 1;
+    }
 
     Values values_;
     bool open_ = false;
@@ -131,6 +114,7 @@ private:
     Mode mode_ = Mode::Browse;
     int line_ = 0;
     int slot_ = 0;
+    bool confirm_yes_ = true;
     std::string message_;
     bool warning_ = false;
     bool changed_ = false;

@@ -17,43 +17,41 @@ constexpr int kPadCols[kSlots] = {13, 29}, kPadWidth = 15;
 
 struct Tab {
     int col, width;
-    const char* text;
+    std::string_view text;
 };
-constexpr Tab kTabs[] = {{2, 9, "General"}, {12, 6, "Keys"}, {19, 5, "Pad"}};
+// The tabs, side by side from the second cell, each a cell wider than its title on both sides.
+Tab tab_of(int page) {
+    int col = 2;
+    for (int t = 0;; ++t) {
+        const std::string_view title = page_title(static_cast<Page>(t));
+        const Tab tab{col, static_cast<int>(title.size()) + 2, title};
+        if (t == page) return tab;
+        col += tab.width + 1;
+    }
+}
 constexpr Tab kCloseTab{38, 7, "Close"};
 constexpr Tab kYes{2, 7, "Yes"}, kNo{11, 6, "No"};
 
-const char* on_off(bool b) { return b ? "On" : "Off"; }
+using K = Setting::Kind;
 
-std::string item_label(const Line& l) {
-    switch (l.item) {
-    case Item::Fullscreen: return "Full screen";
-    case Item::Scale: return "Scale";
-    case Item::Aspect: return "Aspect";
-    case Item::PauseAway: return "Pause when away";
-    case Item::TapAssist: return "Tap assist";
-    case Item::Record: return "Record games";
-    case Item::BindKey:
-    case Item::BindPad: return std::string(game_key_label(l.key));
-    case Item::Letters: return "Letters";
-    case Item::DeadZone: return "Dead zone";
-    case Item::Defaults: return "Back to defaults";
-    }
-    return "";
-}
+std::string item_label(const Line& l) { return l.setting == nullptr ? "Back to defaults" : l.setting->label; }
 
 std::string item_value(const Line& l, const Values& v) {
-    switch (l.item) {
-    case Item::Fullscreen: return on_off(v.fullscreen);
-    case Item::Scale: return v.view.scale == ScaleMode::Sharp ? "Sharp" : v.view.scale == ScaleMode::Nearest ? "Nearest" : "Integer";
-    case Item::Aspect: return v.view.aspect ? "4:3" : "Square pixels";
-    case Item::PauseAway: return on_off(v.pause_on_focus_loss);
-    case Item::TapAssist: return on_off(v.tap_assist);
-    case Item::Record: return on_off(v.record.value_or(false));
-    case Item::DeadZone: return std::to_string(v.dead_zone) + " (" + std::to_string((v.dead_zone * 100 + 16383) / 32767) + "%)";
+    if (l.setting == nullptr) return "";
+    const Setting& s = *l.setting;
+    const std::string now = s.get(v).value_or("");
+    switch (s.kind) {
+    case K::toggle:
+    case K::choice:
+        for (const Setting::Word& w : s.words)
+            if (w.file == now) return w.shown;
+        return now;
+    case K::number: return s.shown ? s.shown(std::stoi(now)) : now;
     default: return "";
     }
 }
+
+bool stepped(const Line& l) { return l.setting != nullptr && (l.setting->kind == K::choice || l.setting->kind == K::number); }
 
 std::string hint(const Menu& m, const Line* l) {
     switch (m.mode()) {
@@ -63,9 +61,8 @@ std::string hint(const Menu& m, const Line* l) {
     case Menu::Mode::Browse: break;
     }
     if (l == nullptr) return "Left/Right: page  Esc/B: close";
-    if (l->item == Item::BindKey || l->item == Item::BindPad || l->item == Item::Letters)
-        return "Enter/A: bind  Del/X: clear  Esc/B: close";
-    if (l->item == Item::Scale || l->item == Item::DeadZone) return "Left/Right: change  Tab/RB: page";
+    if (l->setting != nullptr && l->setting->slotted()) return "Enter/A: bind  Del/X: clear  Esc/B: close";
+    if (stepped(*l)) return "Left/Right: change  Tab/RB: page";
     return "Enter/A: change  Tab/RB: page  Esc/B: close";
 }
 
@@ -94,22 +91,24 @@ std::string fit(std::string s, int width) {
 
 void draw_slots(const Menu& m, const Painter& P, int row, const Line& l, bool selected) {
     const Values& v = m.values();
-    const auto k = static_cast<std::size_t>(l.key);
-    const bool keys = l.item == Item::BindKey;
-    const int slots = l.item == Item::Letters ? 1 : kSlots;
+    const GameKey key = l.setting->game_key;
+    const bool keys = l.setting->kind == K::keys;
+    const auto list = keys ? std::vector<std::string>{} : pad_of(v, key);
+    const auto usages = keys ? keys_of(v, key) : std::vector<int>{};
+    const int slots = l.setting->kind == K::button ? 1 : kSlots;
     for (int s = 0; s < slots; ++s) {
         const int col = keys ? kKeyCols[s] : kPadCols[s];
         const int width = keys ? kKeyWidth : kPadWidth;
         std::string text = "-";
         bool clash = false;
-        if (keys && s < static_cast<int>(v.keys[k].size())) {
-            text = key_label(v.keys[k][static_cast<std::size_t>(s)]);
-            clash = m.key_clashes(l.key, s);
-        } else if (l.item == Item::BindPad && s < static_cast<int>(v.pad[k].size())) {
-            text = pad_label(v.pad[k][static_cast<std::size_t>(s)]);
-            clash = m.pad_clashes(l.key, s);
-        } else if (l.item == Item::Letters && !v.letters.empty()) {
-            text = pad_label(v.letters);
+        if (keys && s < static_cast<int>(usages.size())) {
+            text = key_label(usages[static_cast<std::size_t>(s)]);
+            clash = m.key_clashes(key, s);
+        } else if (l.setting->kind == K::pad && s < static_cast<int>(list.size())) {
+            text = pad_label(list[static_cast<std::size_t>(s)]);
+            clash = m.pad_clashes(key, s);
+        } else if (l.setting->kind == K::button && !v.pad.letters.empty()) {
+            text = pad_label(v.pad.letters);
             clash = m.letters_clash();
         }
         const bool here = selected && m.slot() == s;
@@ -147,8 +146,9 @@ void draw_menu(const Menu& m, const Canvas& c) {
 
     for (int t = 0; t < kPages; ++t) {
         const bool current = static_cast<int>(m.page()) == t;
-        if (current) P.box(kTabs[t].col, 0, kTabs[t].width, m.line() < 0 ? kSlotBox : kTabOn);
-        P.text(kTabs[t].col + 1, 0, kTabs[t].text, current ? kText : kDim);
+        const Tab tab = tab_of(t);
+        if (current) P.box(tab.col, 0, tab.width, m.line() < 0 ? kSlotBox : kTabOn);
+        P.text(tab.col + 1, 0, tab.text, current ? kText : kDim);
     }
     P.text(kCloseTab.col + 1, 0, kCloseTab.text, kDim);
     c.fill(p.cell_x(0), p.cell_y(1) + kCellH * p.scale / 2, kPanelCols * kCellW * p.scale, p.scale, kEdge);
@@ -167,18 +167,19 @@ void draw_menu(const Menu& m, const Canvas& c) {
         const Line& l = ls[i];
         const int row = kFirstItemRow + static_cast<int>(i);
         const bool selected = m.line() == static_cast<int>(i);
-        const bool slotted = l.item == Item::BindKey || l.item == Item::BindPad || l.item == Item::Letters;
+        const bool slotted = l.setting != nullptr && l.setting->slotted();
         if (selected && !slotted) P.bar(row, kBar);
         if (selected && slotted) P.box(0, row, kLabelCol + 8, kBar);
-        P.text(kLabelCol, row, item_label(l), l.item == Item::Defaults && !selected ? kDim : kText);
-        if (l.item == Item::BindKey) P.text(kOwnCol, row, key_label(game_key_usage(l.key)), kDim);
+        P.text(kLabelCol, row, item_label(l), l.setting == nullptr && !selected ? kDim : kText);
+        if (slotted && l.setting->kind == K::keys) P.text(kOwnCol, row, key_label(game_key_usage(l.setting->game_key)), kDim);
         if (slotted) {
             draw_slots(m, P, row, l, selected);
             continue;
         }
         std::string value = item_value(l, m.values());
-        if (selected && (l.item == Item::Scale || l.item == Item::DeadZone)) value = "< " + value + " >";
-        const int col = l.item == Item::DeadZone ? kPadCols[0] : kValueCol;
+        if (selected && stepped(l)) value = "< " + value + " >";
+        // A value on a page of buttons stands under the first button.
+        const int col = l.setting != nullptr && l.setting->page == Page::Pad ? kPadCols[0] : kValueCol;
         P.text(col, row, value, kText);
     }
 
@@ -206,7 +207,7 @@ Hit hit_menu(const Menu& m, int w, int h, int x, int y) {
     const auto within = [col](const Tab& t) { return col >= t.col && col < t.col + t.width; };
     if (row == 0) {
         for (int t = 0; t < kPages; ++t)
-            if (within(kTabs[t])) return {Hit::Kind::Tab, t};
+            if (within(tab_of(t))) return {Hit::Kind::Tab, t};
         if (within(kCloseTab)) return {Hit::Kind::Close};
         return {};
     }
@@ -220,8 +221,8 @@ Hit hit_menu(const Menu& m, int w, int h, int x, int y) {
     if (index < 0 || index >= static_cast<int>(ls.size())) return {};
     Hit hit{Hit::Kind::Line, index, 0};
     const Line& l = ls[static_cast<std::size_t>(index)];
-    if (l.item == Item::BindKey && col >= kKeyCols[1] - 1) hit.slot = 1;
-    if (l.item == Item::BindPad && col >= kPadCols[1] - 1) hit.slot = 1;
+    if (l.setting != nullptr && l.setting->kind == K::keys && col >= kKeyCols[1] - 1) hit.slot = 1;
+    if (l.setting != nullptr && l.setting->kind == K::pad && col >= kPadCols[1] - 1) hit.slot = 1;
     return hit;
 }
 

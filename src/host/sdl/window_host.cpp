@@ -171,7 +171,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
     }
     std::string why;
     if (!write_frame_png(path->string(), picture, &why)) {
-        std::fprintf(stderr, "pipewell: cannot write %s: %s\n", path->string().c_str(), why.c_str());
+        std::fprintf(stderr, "pipewell: cannot write %s\n", why.c_str());
         return;
     }
     if (file.empty()) {

@@ -1,11 +1,11 @@
-// A file descriptor that is closed when it goes, for the file layer and the disk writer.
+// A file descriptor that is closed when it goes.
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace pc {
+namespace os::posix {
 
 class Fd {
 public:
@@ -23,4 +23,7 @@ private:
     int fd_;
 };
 
-}  // namespace pc
+// fsync fails with EINVAL where a file system keeps nothing to sync: only a real failure counts.
+bool synced(int fd);
+
+}  // namespace os::posix
