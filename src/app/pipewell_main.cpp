@@ -11,6 +11,7 @@
 #include "game/game.hpp"
 #include "host/sdl/window_host.hpp"
 #include "pc/paths.hpp"
+#include "os/process.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    os::start_program(argc, argv);
     const app::CommandLine cl = app::parse_command_line(argc, argv);
     switch (cl.action) {
     case app::CommandLine::Action::Error:
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
     }
     pc::set_file_layout(pc::FileLayout::Player);
     // The file layer looks for the game's data files there first.
-    if (cl.data_dir) setenv("PIPEWELL_DATA_DIR", cl.data_dir->c_str(), 1);
+    if (cl.data_dir) os::set_env("PIPEWELL_DATA_DIR", *cl.data_dir);
 
     app::SettingsFile file(app::settings_path());
     host::WindowConfig config = app::window_config(file.settings(), cl);
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pipewell: cannot make a scratch folder for the watched game\n");
             return 1;
         }
-        pc::set_saved_folder(cl.watch_dir ? *cl.watch_dir : scratch.path().string());
+        pc::set_saved_folder(cl.watch_dir ? *cl.watch_dir : os::utf8_of(scratch.path()));
         player.emplace(std::move(watched->events));
         run.watch = &*player;
         run.start_time = watched->start_time.value_or(0);
@@ -91,13 +93,13 @@ int main(int argc, char** argv) {
         std::string why;
         if (!file.save(next, why))
             std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
-                         app::printable(app::settings_path().string()).c_str(), why.c_str());
+                         app::printable(os::utf8_of(app::settings_path())).c_str(), why.c_str());
     };
     const int status = host::run_window(&pw::main, config, &end, run);
     if (record_to) {
         std::string why;
         if (recording.close(why))
-            std::fprintf(stderr, "pipewell: recorded in %s\n", record_to->string().c_str());
+            std::fprintf(stderr, "pipewell: recorded in %s\n", os::utf8_of(*record_to).c_str());
         else
             std::fprintf(stderr, "pipewell: cannot record: %s\n", why.c_str());
     }
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
         std::string why;
         if (!file.save(app::keep_changes(file.settings(), end), why))
             std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
-                         app::printable(app::settings_path().string()).c_str(), why.c_str());
+                         app::printable(os::utf8_of(app::settings_path())).c_str(), why.c_str());
     }
     return status;
 }

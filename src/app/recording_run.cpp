@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 #include <unistd.h>
 
 #include "os/files.hpp"
+#include "os/process.hpp"
 
 namespace app {
 
@@ -27,7 +29,7 @@ bool RecordingFile::open(const std::filesystem::path& path, std::int64_t start_t
                          std::string& why) {
     path_ = path;
     // A fresh file or one the player names to be replaced, never a pipe that would hold the game up.
-    f_ = os::open_for_writing(path.string(), &why);
+    f_ = os::open_for_writing(os::utf8_of(path), &why);
     if (f_ == nullptr) return false;
     recorder_ = std::make_unique<host::Recorder>(start_time, version, [this](std::string_view line) {
         if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() || std::fflush(f_) != 0) failed_ = true;
@@ -39,7 +41,7 @@ bool RecordingFile::close(std::string& why) {
     if (f_ == nullptr) return true;
     const bool ok = std::fclose(f_) == 0 && !failed_;
     f_ = nullptr;
-    if (!ok) why = path_.string() + ": not all of the recording reached the disk";
+    if (!ok) why = os::utf8_of(path_) + ": not all of the recording reached the disk";
     return ok;
 }
 
@@ -48,7 +50,7 @@ RecordingFile::~RecordingFile() {
 }
 
 std::optional<host::Script> read_recording(const std::string& file, const std::string& version) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(os::path_of(file), std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "pipewell: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
         return std::nullopt;
@@ -67,11 +69,23 @@ std::optional<host::Script> read_recording(const std::string& file, const std::s
 }
 
 bool ScratchFolder::make() {
+    // A new folder of a random name, the player's alone, as mkdtemp makes one (on every system).
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "pipewell-watch-XXXXXX").string();
-    if (ec || ::mkdtemp(tmpl.data()) == nullptr) return false;
-    path_ = tmpl;
-    return true;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) return false;
+    std::random_device seed;
+    std::mt19937_64 pick(seed());
+    for (int tries = 0; tries < 100; ++tries) {
+        const fs::path p = tmp / ("pipewell-watch-" + std::to_string(pick() % 1000000000));
+        if (fs::create_directory(p, ec)) {
+            fs::permissions(p, fs::perms::owner_all, ec);
+            path_ = p;
+            return true;
+        }
+        if (ec && ec != std::errc::file_exists) return false;
+    }
+    return false;
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -16,6 +16,7 @@
 #include "host/number.hpp"
 #include "os/files.hpp"
 #include "pc/pc.hpp"
+#include "os/process.hpp"
 
 namespace app {
 namespace {
@@ -94,7 +95,7 @@ int replay_main(int argc, char** argv, const host::Program& program, const char*
     if (const std::string why = parse_options(a, o); !why.empty()) return usage(why);
 
     // The script is read where the user stands, before the run moves into DIR.
-    std::ifstream in(o.script);
+    std::ifstream in(os::path_of(o.script));
     if (!in) {
         std::fprintf(stderr, "pipewell-replay: cannot read %s: %s\n", o.script.c_str(), std::strerror(errno));
         return kUsageStatus;
@@ -127,7 +128,7 @@ int replay_main(int argc, char** argv, const host::Program& program, const char*
     }
     if (!o.dir.empty()) {
         std::error_code ec;
-        std::filesystem::current_path(o.dir, ec);
+        std::filesystem::current_path(os::path_of(o.dir), ec);
         if (ec) {
             std::fprintf(stderr, "pipewell-replay: cannot enter %s: %s\n", o.dir.c_str(), ec.message().c_str());
             if (record != nullptr) std::fclose(record);

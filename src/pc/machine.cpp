@@ -7,7 +7,13 @@
 namespace pc {
 namespace detail {
 
+// mingw-w64's std::mutex (winpthreads) has no constant initialiser: there the state is made as
+// the program starts, before main and any thread.
+#if defined(__MINGW32__)
+State g_state;
+#else
 constinit State g_state;
+#endif
 
 std::uint64_t now_rel() {
     State& s = st();

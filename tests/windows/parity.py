@@ -162,6 +162,17 @@ def main():
     for i in range(opts.runs):
         cases[f"gen-{i:03d}"] = generated(opts.seed + i)
     bad, compared, results = [], 0, {}
+    seen = {"pictures": 0, "tables": 0, "bad tables kept": 0, "recordings": 0}
+    statuses = {}
+
+    def tally(out):
+        n = out["native"]
+        statuses[n["status"]] = statuses.get(n["status"], 0) + 1
+        for f in n["files"]:
+            seen["pictures"] += f.endswith(".png")
+            seen["tables"] += f == "score.dat"
+            seen["bad tables kept"] += f.startswith("score.bad")
+            seen["recordings"] += f == "rec.txt"
     try:
         with cf.ThreadPoolExecutor(opts.jobs) as pool:
             futures = {pool.submit(run.pair, name, *case): name for name, case in cases.items()}
@@ -169,6 +180,7 @@ def main():
                 name = futures[fut]
                 diffs, out = fut.result()
                 results[name] = out
+                tally(out)
                 compared += 3 + len(set(out["native"]["files"]) | set(out["wine"]["files"]))
                 bad += [f"{name}: {d}" for d in diffs]
             # Recordings made by one side, played by the other and by itself.
@@ -181,12 +193,15 @@ def main():
             futures = {pool.submit(run.pair, n, s, f, []): n for n, s, f in crossed}
             for fut in cf.as_completed(futures):
                 diffs, out = fut.result()
+                tally(out)
                 compared += 3 + len(set(out["native"]["files"]) | set(out["wine"]["files"]))
                 bad += [f"{futures[fut]}: {d}" for d in diffs]
         runs = len(cases) + len(crossed)
         print(f"parity: {runs} cases ({len(SHIPPED)} shown in the pages, {opts.runs} generated, "
               f"{len(crossed)} recordings played across), {2 * runs} runs, {compared} things compared, "
               f"{len(bad)} differences")
+        print("  what the runs left: " + ", ".join(f"{v} {k}" for k, v in seen.items()) +
+              "; statuses " + ", ".join(f"{k}: {v}" for k, v in sorted(statuses.items())))
         for b in bad:
             print("  " + b)
         return 1 if bad else 0

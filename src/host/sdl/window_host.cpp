@@ -26,6 +26,7 @@
 #include "host/window_size.hpp"
 #include "pc/paths.hpp"
 #include "pc/pc.hpp"
+#include "os/process.hpp"
 
 namespace host {
 namespace {
@@ -157,7 +158,7 @@ struct Outcome {
 // (F12) under the next free screenshot name, kept in the recording as a shot line; one a watched
 // recording names, under that name. Both in the folder the game's own files go to.
 void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, Recorder* recorder) {
-    const std::filesystem::path folder = pc::save_folder().value_or(".");
+    const std::filesystem::path folder = os::path_of(pc::save_folder().value_or("."));
     std::optional<std::filesystem::path> path;
     if (file.empty()) {
         path = next_screenshot_path(folder);
@@ -170,7 +171,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         return;
     }
     std::string why;
-    if (!write_frame_png(path->string(), picture, &why)) {
+    if (!write_frame_png(os::utf8_of(*path), picture, &why)) {
         std::fprintf(stderr, "pipewell: cannot write %s\n", why.c_str());
         return;
     }
@@ -178,7 +179,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         // The whole path: the player's data folder is not where a player would look first.
         std::error_code ec;
         const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
-        std::fprintf(stderr, "pipewell: screenshot %s\n", (ec ? *path : whole).string().c_str());
+        std::fprintf(stderr, "pipewell: screenshot %s\n", os::utf8_of(ec ? *path : whole).c_str());
         if (recorder != nullptr) recorder->shot(us, path->filename().string());
     }
 }
