@@ -34,4 +34,6 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 # What the build runs (the data files' generator) and the tests run the programs through wine
 # (64-bit programs only), in a prefix of the build folder's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run.sh ${CMAKE_BINARY_DIR}/wine)
+# SDL2.dll is found in the prefix (wine reads Z: as the root of this machine's own disk).
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPATH=Z:${PW_WIN_PREFIX}/bin
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run.sh ${CMAKE_BINARY_DIR}/wine)

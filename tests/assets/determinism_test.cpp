@@ -30,7 +30,12 @@ private:
 };
 
 int run_assetgen(const fs::path& out) {
+#ifdef _WIN32
+    // cmd.exe: double quotes, and the whole line quoted once more.
+    const std::string cmd = std::string("\"\"") + PW_ASSETGEN + "\" \"" + out.string() + "\"\"";
+#else
     const std::string cmd = std::string("'") + PW_ASSETGEN + "' '" + out.string() + "'";
+#endif
     return std::system(cmd.c_str());
 }
 

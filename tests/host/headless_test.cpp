@@ -1,7 +1,9 @@
 // The headless host running small programs of our own on the virtual clock: when script events
 // reach the machine, captures, the closed window, the tick limit and the clock.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <sstream>
 #include <string>
@@ -113,6 +115,7 @@ TEST(HeadlessHost, CapturesTheScreenAndKeepsTheTextScreen) {
     EXPECT_FALSE(hosttest::fs::exists(dir.path() / "never.png"));  // the program had ended
 }
 
+#ifndef _WIN32  // FIFOs and links as a user makes them (Windows' refusals: tests/os/windows_test.cpp)
 // Captures go through the one writer of the player's files, under its one rule: a folder or a
 // pipe in the capture's place, or a link to one, is refused and said, and the others are still
 // taken; a link to a file, or to where a file is still to be, is written through and stays a link.
@@ -136,6 +139,7 @@ TEST(HeadlessHost, ACaptureThatCannotBeWrittenIsSaidAndTheOthersAreTaken) {
     EXPECT_TRUE(hosttest::read_png(dir.path() / "nowhere.txt").ok);
     EXPECT_TRUE(hosttest::read_png(dir.path() / "ok.png").ok);
 }
+#endif
 
 int clock_program() {
     g_times[0] = pc::time();

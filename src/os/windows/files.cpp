@@ -373,6 +373,17 @@ bool rename_over(const std::string& from, const std::string& to, std::string* wh
 }
 
 bool remove_entry(const std::string& path, std::string* why) {
+    // A file another process still has open stays in its folder, under its name, until that one
+    // closes it: it is renamed away first (a writer's temporary of this process, which the next
+    // writer clears should the removal not finish), so that the name is free at once.
+    const DWORD a = attributes_of(path);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+        const std::string aside = folder_of(path) + temp_name(leaf_of(path), process_id(), g_seq++);
+        if (MoveFileExW(widen(path).c_str(), widen(aside).c_str(), 0)) {
+            (void)DeleteFileW(widen(aside).c_str());
+            return true;
+        }
+    }
     if (DeleteFileW(widen(path).c_str())) return true;
     set_why(why, reason(path, last_errno()));
     return false;
