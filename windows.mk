@@ -14,21 +14,26 @@ windows-configure:
 	@prefix=$(WIN_PREFIX_OF) && \
 	  if ! $(call configured,$(WIN_GAME)) || ! grep -qF "PW_WIN_PREFIX:PATH=$$prefix" $(WIN_GAME)/CMakeCache.txt; then \
 	    echo "cmake --preset windows -DPW_WIN_PREFIX=$$prefix"; \
-	    PW_WIN_PREFIX=$$prefix cmake --preset windows -DPW_WIN_PREFIX:PATH=$$prefix >$(WIN_BUILD)/configure.log || \
+	    PW_WIN_PREFIX=$$prefix cmake --preset windows -DPW_WIN_PREFIX:PATH=$$prefix \
+	      -DPW_NATIVE_RUN:PATH=$(abspath $(BUILD))/run >$(WIN_BUILD)/configure.log || \
 	      { cat $(WIN_BUILD)/configure.log; exit 1; }; fi
 
 windows: windows-configure
 	cmake --build $(WIN_GAME) -j $(JOBS) --target pipewell pipewell-replay pw_assets pw_windows_zip
 	@ls -l $(WIN_BUILD)/*.zip
 
-# The native replay the Windows one is compared with, built without the test stack when new.
-test-windows: windows
+# Everything built for Windows runs under wine: the unit tests, and the programs beside the native
+# ones (built without the test stack when new). Wine's server is let go at the end.
+test-windows: windows deps-run
 	@$(MAKE) --no-print-directory build-game
 	cmake --build $(WIN_GAME) -j $(JOBS)
-	cd $(WIN_GAME) && ctest --output-on-failure --no-tests=error -j $(JOBS) -L '^windows'
+	@cd $(WIN_GAME) && ctest --output-on-failure --no-tests=error -j $(JOBS); s=$$?; \
+	  $(abspath tools/wine-run.sh) wine --stop; exit $$s
 
-race-windows: windows
-	tools/wine-run.sh $(WIN_GAME)/wine python3 tests/windows/race_wine.py $(WIN_GAME) $(WIN_RACE_PAIRS)
+race-windows: windows deps-run
+	@$(MAKE) --no-print-directory build-game
+	python3 tests/scores/shared_table_race.py "$(abspath tools/wine-run.sh) $(abspath $(WIN_GAME))/wine $(abspath $(WIN_GAME))/run/pipewell-replay.exe" $(BUILD)/run $(WIN_RACE_PAIRS)
+	@tools/wine-run.sh $(WIN_GAME)/wine --stop
 
 windows-clean:
 	rm -rf $(WIN_BUILD)

@@ -4,6 +4,7 @@ alike, and afterwards the exit status, standard output and error, and every file
 (captures, score.dat, score.bad*, recordings) compared byte for byte.
 
     parity.py NATIVE_REPLAY WINE_RUN PREFIX WINDOWS_REPLAY DATA_DIR [--runs N] [--jobs J] [--seed S]
+              [--windows-data DIR]
 
 The cases: the scripts the game's own pages show, the race's game, the command line's refusals,
 N generated games (random keys, names typed, pictures taken, tables damaged or full), and
@@ -156,8 +157,16 @@ def main():
     ap.add_argument("--runs", type=int, default=50)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--seed", type=int, default=20270103)
+    ap.add_argument("--windows-data", help="the data files the Windows build drew (and its zip ships): the same bytes")
     opts = ap.parse_args()
     run = Runner(opts)
+    if opts.windows_data:
+        for f in run.data:
+            theirs = os.path.join(opts.windows_data, os.path.basename(f))
+            if not os.path.exists(theirs) or open(f, "rb").read() != open(theirs, "rb").read():
+                print(f"parity: {os.path.basename(f)} drawn by the Windows build differs from the native one")
+                return 1
+        print(f"parity: the {len(run.data)} data files the Windows build drew are the native ones")
     cases = dict(SHIPPED)
     for i in range(opts.runs):
         cases[f"gen-{i:03d}"] = generated(opts.seed + i)
