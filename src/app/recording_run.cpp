@@ -7,8 +7,6 @@
 #include <random>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "os/files.hpp"
 #include "os/process.hpp"
 
