@@ -14,34 +14,14 @@ import concurrent.futures as cf
 import os
 import random
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 
 DATA = (".vor", ".bmp", ".pcc", ".dax")
-PREFIX = bytes([0x01, 0x00, 0x01, 0x09, 0x02, 0x00, 0x03, 0x00, 0x06, 0x00, 0x00, 0x01])
-
-
-def record(name, score, level):
-    return name.ljust(9).encode()[:9] + b"\0" + struct.pack("<ih", score, level) + b" " * 15 + b"\0"
-
-
-def low_table():
-    scores = [1000, 500, 150, 100, 90, 80, 70, 60, 50, 40]
-    return PREFIX + struct.pack("<i", 1000) + b"".join(record("OLD", s, 3) for s in scores)
-
-
-def race_game(name):
-    # The shared-table race's game: a leak after ten landings, then a name on the table.
-    lefts = [0, 3, 5, 0, 3, 5, 0, 3, 5, 5, 3, 5]
-    s, t = "at 100 tap enter\n", 240
-    for k in lefts:
-        if k:
-            s += f"at {t} press left\nat {t + 2 * k} release left\n"
-        s += f"at {t + 2 * k + 1} tap down\n"
-        t += 2 * k + 8
-    return s + f"at 545 type {name}\nat 566 tap enter\nat 700 quit\n"
+# The shared-table race's low table and its game (a leak, then a name on the table).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scores"))
+from shared_table_race import low_table, script as race_game  # noqa: E402
 
 
 # name -> (script text, extra files, arguments before the script)
