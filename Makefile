@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-kind test-sanitize package-check bench bench-window fuzz soak race record-table clean deps-run deps-test build-all build-game install
+.PHONY: run test test-kind test-sanitize test-tsan lint package-check bench bench-window close-soak fuzz soak race record-table clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -61,6 +61,21 @@ test-sanitize: deps-test
 	@$(MAKE) --no-print-directory build-all BUILD=build-sanitize CMAKE_FLAGS="-DPW_SANITIZE=ON -DPW_BENCH=OFF"
 	cd build-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE '^(browser|build)$$'
 
+# Where threads meet, built with ThreadSanitizer: the bridge between a window's thread and the
+# machine's, and the whole window host on SDL's dummy driver. A race fails the run.
+TSAN_TESTS = ^(Bridge|BridgeRun|WindowOptions|WindowPad|WindowKeysToTheMachine)[.]
+test-tsan: deps-test
+	@$(call configured,build-tsan) || cmake -S . -B build-tsan -DPW_TSAN=ON -DPW_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-tsan -j $(JOBS) --target test_host
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# clang-tidy (the checks of .clang-tidy) and cppcheck on every source of src/; any finding fails.
+lint:
+	@tools/setup-deps.sh lint
+	@$(call configured,$(BUILD)) || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	tools/lint.sh $(BUILD) $(JOBS)
+
 # One kind of test alone, from the build `make test` made: make test-kind KIND=unit (or program,
 # window, browser, build).
 KIND ?= unit
@@ -87,6 +102,14 @@ record-table: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@RECORD_ALL_NAMES=$(RECORD_ALL_NAMES) tools/record-table.sh $(BUILD) $(RECORD_GAMES) $(RECORD_LOADED)
 
+# Pairs of record = on games started at the same moment in one data folder, each pair's two
+# recordings distinct and replayable (RECORD_PAIRS=…, RECORD_SERVERS=… private X servers at once).
+RECORD_PAIRS ?= 100
+RECORD_SERVERS ?= 4
+record-pairs: deps-test
+	@$(MAKE) --no-print-directory build-all
+	@tools/record-pairs.sh $(BUILD) $(RECORD_PAIRS) $(RECORD_SERVERS)
+
 # Short by default; FUZZ_RUNS=N for a deep run of N inputs per target.
 FUZZ_SECONDS ?= 20
 FUZZ_RUNS ?=
@@ -108,7 +131,7 @@ soak: deps-test
 	cd build-sanitize/run && ../tests/game/pipewell-soak --games $(SOAK_GAMES)
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-tsan build-fuzz
 
 include web.mk
 include windows.mk

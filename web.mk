@@ -1,6 +1,7 @@
 # The game in a browser: `make web` builds build-web/site/ (index.html, pipewell.js, pipewell.wasm,
-# pipewell.data, the manifest, the service worker and the icons), `make web-serve` serves it at
-# http://127.0.0.1:8000/. Either works as the first command in a new clone.
+# pipewell.data, the manifest, the service worker and the icons, each file that compresses with a
+# .gz beside it), `make web-serve` serves it at http://127.0.0.1:8000/, compressed. Either works as
+# the first command in a new clone.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 # The browser build's own compiler flags. The host's CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS (a
@@ -11,7 +12,7 @@ WEB_CXXFLAGS ?=
 WEB_NODE_PATH := $(or $(wildcard /usr/share/nodejs),$(NODE_PATH))
 WEB_ENV = env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS NODE_PATH=$(WEB_NODE_PATH)
 
-.PHONY: web web-serve web-figures web-clean deps-web
+.PHONY: web web-serve web-figures web-audit web-reproducible web-clean deps-web
 
 deps-web:
 	@tools/setup-deps.sh web
@@ -22,15 +23,14 @@ web: deps-web
 	@$(call configured,$(BUILD)) || cmake -S . -B $(BUILD) -DBUILD_TESTING=OFF -DPW_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target assetgen
 	mkdir -p $(WEB_BUILD)/data $(WEB_BUILD)/icons
-	$(BUILD)/tools/assetgen/assetgen $(WEB_BUILD)/data --icons $(WEB_BUILD)/icons >/dev/null
+	$(BUILD)/tools/assetgen/assetgen $(WEB_BUILD)/data --icons $(WEB_BUILD)/icons --maskable $(WEB_BUILD)/icons/maskable >/dev/null
 	@$(call configured,$(WEB_BUILD)) || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) \
 	  -DCMAKE_BUILD_TYPE=Release $(if $(WEB_CXXFLAGS),-DCMAKE_CXX_FLAGS="$(WEB_CXXFLAGS)") -DPW_WEB_DATA=$(abspath $(WEB_BUILD)/data) -DPW_WEB_ICONS=$(abspath $(WEB_BUILD)/icons)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@ls -l $(WEB_BUILD)/site
 
 web-serve: web
-	@echo "pipewell: http://127.0.0.1:$(WEB_PORT)/"
-	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+	python3 tools/serve-site.py --port $(WEB_PORT) $(WEB_BUILD)/site
 
 # The page's figures: size on the wire, load to the first title frame, the main thread's load at
 # the intermission, in play and over a level's opening (min/median of three), key to canvas, the
@@ -40,6 +40,20 @@ web-figures: web
 	  --replay $(BUILD)/run/pipewell-replay figures
 	-/usr/bin/python3 tests/web/web_test.py --site $(WEB_BUILD)/site --data $(BUILD)/run \
 	  --replay $(BUILD)/run/pipewell-replay busy
+
+# The page audited by Lighthouse as a phone sees it, three runs: performance, accessibility, best
+# practices and SEO each at 0.95 or more in every run (the browser tests run one).
+web-audit: web deps-test
+	/usr/bin/python3 tests/web/web_test.py --site $(WEB_BUILD)/site --data $(BUILD)/run \
+	  --replay $(BUILD)/run/pipewell-replay --runs 3 audit
+
+# Two builds of the same sources from nothing, in two folders: the same files, byte for byte.
+web-reproducible: deps-web
+	rm -rf $(WEB_BUILD)-first $(WEB_BUILD)-again
+	$(MAKE) --no-print-directory web WEB_BUILD=$(WEB_BUILD)-first
+	$(MAKE) --no-print-directory web WEB_BUILD=$(WEB_BUILD)-again
+	diff -r $(WEB_BUILD)-first/site $(WEB_BUILD)-again/site && echo "pipewell: both builds wrote the same site"
+	rm -rf $(WEB_BUILD)-first $(WEB_BUILD)-again
 
 clean: web-clean
 web-clean:

@@ -36,9 +36,5 @@ function(pw_host_common_view target)
   file(GLOB _entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/src
     ${CMAKE_SOURCE_DIR}/src/host/*)
   list(FILTER _entries EXCLUDE REGEX "^host/(headless|sdl|web|CMakeLists\\.txt)$")
-  # The replay scripts every host plays still sit in headless/ until they move up beside the rest.
-  if(EXISTS ${CMAKE_SOURCE_DIR}/src/host/headless/script.hpp)
-    list(APPEND _entries host/headless/script.hpp)
-  endif()
   pw_layer_view(${target} host ${_entries})
 endfunction()

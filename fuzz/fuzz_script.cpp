@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -8,7 +8,7 @@
 # Prints min and median over RUNS runs for each renderer in DRIVERS: "default" is the program's own
 # choice (software GL under Xvfb), the others are forced with SDL_RENDER_DRIVER. Never fails a build.
 # usage: tools/bench-window.sh [build-dir]
-#   env: RUNS=3 SECONDS_EACH=20 DRIVERS="default software opengl" PRESSES=40
+#   env: RUNS=3 SECONDS_EACH=20 DRIVERS="default software opengl" PRESSES=100
 build=${1:-build}
 exe="$build/run/pipewell"
 if [ ! -x "$exe" ] || ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
@@ -16,7 +16,7 @@ if [ ! -x "$exe" ] || ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev
   exit 0
 fi
 python3 - "$build/run" "${RUNS:-3}" "${SECONDS_EACH:-20}" "${DRIVERS:-default software opengl}" \
-  "$build/tools/latency/pipewell-latency" "${PRESSES:-40}" <<'PY' || true
+  "$build/tools/latency/pipewell-latency" "${PRESSES:-100}" <<'PY' || true
 import os, re, shutil, statistics, subprocess, sys, tempfile, time
 
 run_dir, runs, span, drivers = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4].split()
@@ -125,8 +125,8 @@ def one_run(driver, latency=False):
             subprocess.run(["xdotool", "mousemove", "640", "512", "key", "space"], env=env, check=False)
             time.sleep(7.0)  # the level opening's fades and its picture
             out = subprocess.run([latency_tool, presses, "Up"], env=env, capture_output=True, text=True)
-            m = re.search(r"median ([0-9.]+) ms, 90th percentile ([0-9.]+) ms", out.stdout)
-            return (float(m.group(1)), float(m.group(2))) if m else None
+            m = re.search(r"median ([0-9.]+) ms, 90th percentile ([0-9.]+) ms, 99th percentile ([0-9.]+) ms", out.stdout)
+            return (float(m.group(1)), float(m.group(2)), float(m.group(3))) if m else None
         # The title fades in at once and stands until about 3 s; the intermission then fades in.
         title = measure(p.pid, [(1.9, 2.7)])
         time.sleep(3.4)
@@ -165,7 +165,8 @@ for driver in drivers:
     if os.access(latency_tool, os.X_OK):
         lat = [one_run(driver, latency=True) for _ in range(runs)]
         ok = [x for x in lat if x is not None]
-        print(f"Up, key to changed pixels: median {mm([x[0] for x in ok])} ms, p90 {mm([x[1] for x in ok])} ms"
+        print(f"Up, key to changed pixels: median {mm([x[0] for x in ok])} ms, p90 {mm([x[1] for x in ok])} ms, "
+              f"p99 {mm([x[2] for x in ok])} ms"
               f" ({len(ok)} of {runs} runs measured)")
     sys.stdout.flush()
 PY

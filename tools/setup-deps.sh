@@ -37,29 +37,46 @@ case "$what" in
   web) pkgs="$pkgs emscripten node-acorn python3" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev" ;;
   package) pkgs="$pkgs dpkg-dev debhelper lintian fakeroot libgtest-dev libgmock-dev python3" ;;
-  lint) pkgs="$pkgs clang-tidy cppcheck" ;;
+  lint) pkgs="$pkgs clang-tidy cppcheck python3" ;;
   run) ;;
 esac
 # For the tests, a second X window (xmessage) that takes the focus.
 if [ "$what" = test ]; then pkgs="$pkgs x11-utils"; fi
+# The page's audit runs Lighthouse on Node.js: Debian's nodejs and npm where there is no npm yet
+# (a Node.js of another packaging that brings its own npm is used as it is).
+if [ "$what" = test ] && ! command -v npm >/dev/null 2>&1; then pkgs="$pkgs nodejs npm"; fi
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
 tell_missing() {
   echo "pipewell: some packages are missing. Install them with:"
   echo "  sudo apt-get install$missing"
   exit 1
 }
-[ "$check_only" = --check ] && tell_missing
-echo "pipewell: installing:$missing"
-if [ "$(id -u)" = 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-  sudo apt-get update -qq
-  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
-else
-  tell_missing
+if [ -n "$missing" ]; then
+  [ "$check_only" = --check ] && tell_missing
+  echo "pipewell: installing:$missing"
+  if [ "$(id -u)" = 0 ]; then
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    sudo DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
+  else
+    tell_missing
+  fi
 fi
+
+# Lighthouse for the page's audit, at the version tools/lighthouse/package-lock.json pins, from
+# the npm registry into tools/lighthouse/node_modules (the audit says so when it is not there).
+if [ "$what" = test ] && [ "$check_only" != --check ]; then
+  audit="$(cd "$(dirname "$0")" && pwd)/lighthouse"
+  want=$(sed -n 's/^ *"lighthouse": "\(.*\)"$/\1/p' "$audit/package.json")
+  if ! grep -qs "\"version\": \"$want\"" "$audit/node_modules/lighthouse/package.json"; then
+    echo "pipewell: installing Lighthouse $want for the page's audit (npm ci in tools/lighthouse)"
+    (cd "$audit" && npm ci --no-audit --no-fund --loglevel=error) ||
+      echo "pipewell: Lighthouse could not be installed; the page's audit will fail until it is"
+  fi
+fi
+exit 0

@@ -6,7 +6,9 @@
 
 #include "app/ini_document.hpp"
 #include "app/option_reader.hpp"
+#include "host/choices.hpp"
 #include "host/number.hpp"
+#include "host/window_size.hpp"
 
 namespace app {
 namespace {
@@ -38,7 +40,7 @@ constexpr OptionSpec kOptions[] = {
     {"watch-dir", true},
 };
 
-CommandLine failed(std::string why) {
+CommandLine failed(const std::string& why) {
     CommandLine c;
     c.action = CommandLine::Action::Error;
     // What the player typed is shown, its control bytes escaped, in a message of one line.
@@ -49,19 +51,15 @@ CommandLine failed(std::string why) {
 }  // namespace
 
 std::optional<host::ScaleMode> scale_from_name(const std::string& name) {
-    if (name == "sharp") return host::ScaleMode::Sharp;
-    if (name == "nearest") return host::ScaleMode::Nearest;
-    if (name == "integer") return host::ScaleMode::Integer;
-    return std::nullopt;
-}
-
-const char* scale_name(host::ScaleMode mode) {
-    switch (mode) {
-    case host::ScaleMode::Nearest: return "nearest";
-    case host::ScaleMode::Integer: return "integer";
-    case host::ScaleMode::Sharp: break;
+    // The settings file's words for the scale, read as the file reads them.
+    const host::Setting& scale = *host::find_setting("window", "scale");
+    for (const host::Setting::Word& w : scale.words) {
+        if (w.file != name) continue;
+        host::Choices c;
+        scale.set(c, name);
+        return c.view.scale;
     }
-    return "sharp";
+    return std::nullopt;
 }
 
 std::optional<host::Size> size_from_text(const std::string& text) {
@@ -69,7 +67,7 @@ std::optional<host::Size> size_from_text(const std::string& text) {
     if (x == std::string::npos) return std::nullopt;
     const auto w = host::parse_whole<int>(std::string_view(text).substr(0, x));
     const auto h = host::parse_whole<int>(std::string_view(text).substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384) return std::nullopt;
+    if (!w || !h || *w < 1 || *h < 1 || *w > host::kLargestWindow || *h > host::kLargestWindow) return std::nullopt;
     return host::Size{*w, *h};
 }
 
@@ -86,8 +84,10 @@ std::string help_text() {
            "\n"
            "  --fullscreen              play on the whole screen\n"
            "  --window                  play in a window (the default)\n"
-           "  --size WxH                the window's size in points, e.g. 960x720 (the first run picks\n"
-           "                            the largest multiple of 320x240 that fits the desktop)\n"
+           "  --size WxH                the window's size in pixels, e.g. 960x720, at most 8192x8192;\n"
+           "                            one larger than the desktop opens as the largest 4:3 window\n"
+           "                            that fits (the first run picks the largest multiple of\n"
+           "                            320x240 that fits the desktop)\n"
            "  --scale sharp|nearest|integer\n"
            "                            sharp: crisp pixels smoothed to fill the window (the default);\n"
            "                            nearest: hard pixels all the way; integer: whole multiples\n"
@@ -126,7 +126,7 @@ CommandLine parse_command_line(int argc, char** argv) {
         case kNoPause: c.pause_on_focus_loss = false; break;
         case kSize:
             c.size = size_from_text(o.value);
-            if (!c.size) return failed("--size needs WIDTHxHEIGHT in points, like 960x720, not '" + o.value + "'");
+            if (!c.size) return failed("--size needs WIDTHxHEIGHT in pixels, each at most " + std::to_string(host::kLargestWindow) + ", like 960x720, not '" + o.value + "'");
             break;
         case kScale:
             c.scale = scale_from_name(o.value);

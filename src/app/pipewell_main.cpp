@@ -1,4 +1,6 @@
 // pipewell: the game in a window, with the player's remembered choices and this run's options.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include "app/launch.hpp"
 #include "app/recording_run.hpp"
 #include "game/game.hpp"
+#include "host/text_out.hpp"
+#include "well/board.hpp"
 #include "host/sdl/window_host.hpp"
 #include "pc/paths.hpp"
 #include "os/process.hpp"
@@ -19,6 +23,22 @@
 #ifndef PW_VERSION
 #define PW_VERSION "unknown"
 #endif
+
+namespace {
+
+// Whether the run played a game (a level's frames), and the best score its games reached: read
+// on the game's thread, where the game keeps its score.
+std::atomic<bool> g_played{false};
+std::atomic<std::int64_t> g_best{0};
+
+void note_frame() { g_played.store(true); }
+// A new game starts with the last one's score still in place: the best of them is kept.
+void note_game() {
+    if (g_played.load()) g_best.store(std::max<std::int64_t>(g_best.load(), pw::score));
+}
+std::int64_t best_score() { return std::max<std::int64_t>(g_best.load(), pw::score); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     os::start_program(argc, argv);
@@ -39,12 +59,16 @@ int main(int argc, char** argv) {
     pc::set_file_layout(pc::FileLayout::Player);
     // The file layer looks for the game's data files there first.
     if (cl.data_dir) os::set_env("PIPEWELL_DATA_DIR", *cl.data_dir);
+    // A player's folder that can keep nothing is said once, here; F12 says it again.
+    if (const pc::SaveFolderState saves = pc::save_folder_state(); saves.trouble != pc::SaveTrouble::none && !cl.watch)
+        std::fprintf(stderr, "pipewell: %s\n", saves.said.c_str());
 
     app::SettingsFile file(app::settings_path());
     host::WindowConfig config = app::window_config(file.settings(), cl);
     host::WindowRun run;
 
-    // Watching: the recording's own start, keys and table, in a folder of its own.
+    // Watching: the recording's own start, keys and table, in a folder of its own; the player's
+    // own screenshots (F12) still go to the player's folder.
     std::optional<host::Script> watched;
     std::optional<host::ScriptPlayer> player;
     app::ScratchFolder scratch;
@@ -55,59 +79,94 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pipewell: cannot make a scratch folder for the watched game\n");
             return 1;
         }
+        // Named, not made: a watch that saves no screenshot leaves the player's folder alone.
+        run.shots_to = pc::saved_folder(pc::FileLayout::Player, pc::FileEnv::of_process());
         pc::set_saved_folder(cl.watch_dir ? *cl.watch_dir : os::utf8_of(scratch.path()));
+        std::string why;
+        if (!host::place_start_table(*watched, why)) {
+            std::fprintf(stderr, "pipewell: %s\n", why.c_str());
+            return app::kUsageStatus;
+        }
+        if (!why.empty()) std::fprintf(stderr, "pipewell: %s\n", why.c_str());
         player.emplace(std::move(watched->events));
         run.watch = &*player;
         run.start_time = watched->start_time.value_or(0);
         config.watching = true;
     }
 
-    // Recording: the file is made before the window opens, so a place that cannot take it is
-    // said at once.
-    app::RecordingFile recording;
-    std::optional<std::filesystem::path> record_to;
-    if (cl.record) {
-        record_to = *cl.record;
-    } else if (file.settings().record && !cl.watch) {
-        // record = on: every game in the player's data folder, under the next free number.
-        if (const auto folder = pc::save_folder()) record_to = app::next_recording_path(*folder);
-        if (!record_to) std::fprintf(stderr, "pipewell: record = on, but there is no free recording name in the data folder\n");
-    }
-    if (record_to) {
+    // Recording: made once the window is open, so that a run that cannot start touches no file.
+    host::RecordingFile recording;
+    const bool record_all = !cl.record && file.settings().record && !cl.watch;
+    std::optional<std::string> record_folder;
+    if (record_all) record_folder = pc::save_folder();
+    if (cl.record || record_all) {
         run.start_time = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-        std::string why;
-        if (!recording.open(*record_to, *run.start_time, PW_VERSION, why)) {
-            std::fprintf(stderr, "pipewell: cannot record: %s\n", why.c_str());
-            return app::kUsageStatus;
-        }
-        run.recorder = recording.recorder();
+        run.open_recording = [&](std::string& why) -> host::Recorder* {
+            const std::optional<std::string> table = host::read_start_table();
+            if (cl.record) {
+                if (!recording.open(*cl.record, host::RecordingFile::Make::replace, *run.start_time, PW_VERSION, table, why)) return nullptr;
+            } else {
+                // record = on: every game in the player's data folder, numbered after the newest.
+                std::string full;
+                if (!record_folder || !app::take_recording_name(*record_folder, recording, *run.start_time, PW_VERSION, table, full)) {
+                    std::fprintf(stderr, "pipewell: %s\n", full.empty() ? "this game is not recorded: no data folder" : full.c_str());
+                    return nullptr;
+                }
+            }
+            recording.recorder()->set_score([] { return g_played.load() ? std::optional<std::int64_t>(best_score()) : std::nullopt; });
+            return recording.recorder();
+        };
+        pw::frame_hook = &note_frame;
+        pw::game_hook = &note_game;
     }
+    host::RunResult result;
+    run.result = &result;
 
+    // Where the settings could not be kept, and why; a settings file with no place at all says
+    // what is missing instead of an empty path.
+    const auto say_unkept = [](const std::string& why) {
+        const std::string where = os::utf8_of(app::settings_path());
+        if (where.empty()) std::fprintf(stderr, "pipewell: cannot keep the settings: %s\n", why.c_str());
+        else std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", app::printable(where).c_str(), why.c_str());
+    };
     host::WindowEnd end;
+    run.first_start = !file.existed();
     // What the player changes while playing is kept at once, so a game that ends badly keeps it
     // too; what the command line asked for this run alone is never written.
     host::WindowConfig last = config;
-    config.keep = [&](const host::WindowConfig& now) {
+    // Not saved, the change is handed on again with the next: what it changed since `last` is
+    // still there to keep.
+    config.keep = [&](const host::WindowConfig& now, std::string& why) {
         const app::Settings next = app::keep_options(file.settings(), last, now);
+        if (!file.save(next, why)) {
+            say_unkept(why);
+            return false;
+        }
         last = now;
-        std::string why;
-        if (!file.save(next, why))
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
-                         app::printable(os::utf8_of(app::settings_path())).c_str(), why.c_str());
+        return true;
     };
     const int status = host::run_window(&pw::main, config, &end, run);
-    if (record_to) {
+    if (recording.recorder() != nullptr) {
         std::string why;
-        if (recording.close(why))
-            std::fprintf(stderr, "pipewell: recorded in %s\n", os::utf8_of(*record_to).c_str());
-        else
+        if (!recording.close(why)) {
             std::fprintf(stderr, "pipewell: cannot record: %s\n", why.c_str());
+        } else if (record_all && !g_played.load()) {
+            // A run in which no game was played is not worth a place among the kept ones.
+            std::error_code ec;
+            std::filesystem::remove(recording.path(), ec);
+        } else {
+            std::fprintf(stderr, "pipewell: recorded in %s\n", host::printable(os::utf8_of(recording.path())).c_str());
+            if (record_all) app::keep_newest_recordings(*record_folder, file.settings().keep_recordings);
+        }
+    }
+    if (watched) {
+        const std::string elsewhere = host::ended_elsewhere(*watched, result.end_us, result.status, "watch");
+        if (!elsewhere.empty()) std::fprintf(stderr, "pipewell: %s\n", elsewhere.c_str());
     }
     if (end.opened) {
         std::string why;
         if (!file.save(app::keep_changes(file.settings(), end), why))
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
-                         app::printable(os::utf8_of(app::settings_path())).c_str(), why.c_str());
+            say_unkept(why);
     }
     return status;
 }

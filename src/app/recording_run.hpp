@@ -3,39 +3,30 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "host/headless/script.hpp"
 #include "host/recorder.hpp"
+#include "host/script.hpp"
 
 namespace app {
 
 inline constexpr int kMaxRecordings = 9999;
 
-// recording-0001.txt, recording-0002.txt, ... the first one not yet in dir; nothing when all are.
-std::optional<std::filesystem::path> next_recording_path(const std::filesystem::path& dir);
+// The number of a name the game gives its recordings, recording-0001.txt to recording-9999.txt;
+// nothing for any other name.
+std::optional<int> recording_number(const std::string& name);
 
-// A recording being written as the game goes: each line is on the disk as soon as it is whole,
-// so a game that ends badly still leaves what it had.
-class RecordingFile {
-public:
-    // False with the reason when the file cannot be made.
-    bool open(const std::filesystem::path& path, std::int64_t start_time, const std::string& version, std::string& why);
-    host::Recorder* recorder() { return recorder_.get(); }
-    // After the run: false with the reason when some of it did not reach the disk.
-    bool close(std::string& why);
-    ~RecordingFile();
+// record = on: the next recording in dir, numbered after the newest one there, made with O_EXCL
+// so that two games started together never share one (the second takes the number after).
+// False with what to tell the player when none can be made (the folder full, or not writable).
+bool take_recording_name(const std::filesystem::path& dir, host::RecordingFile& file, std::int64_t start_time,
+                         const std::string& version, const std::optional<std::string>& table, std::string& why);
 
-private:
-    std::FILE* f_ = nullptr;
-    bool failed_ = false;
-    std::filesystem::path path_;
-    std::unique_ptr<host::Recorder> recorder_;
-};
+// Only the newest `keep` of the game's own recordings (plain files named recording-NNNN.txt) stay
+// in dir; nothing else there is looked at or taken away.
+void keep_newest_recordings(const std::filesystem::path& dir, int keep);
 
 // A recording to watch, read and checked. On a bad one the messages are printed (each naming its
 // line) and nothing is returned; warnings are printed and the recording still plays.

@@ -12,9 +12,10 @@
 
 #include "app/option_reader.hpp"
 #include "host/headless/headless_host.hpp"
-#include "host/headless/script.hpp"
+#include "host/recorder.hpp"
+#include "host/text_out.hpp"
+#include "host/script.hpp"
 #include "host/number.hpp"
-#include "os/files.hpp"
 #include "pc/pc.hpp"
 #include "os/process.hpp"
 
@@ -95,59 +96,45 @@ int replay_main(int argc, char** argv, const host::Program& program, const char*
     if (const std::string why = parse_options(a, o); !why.empty()) return usage(why);
 
     // The script is read where the user stands, before the run moves into DIR.
-    std::ifstream in(os::path_of(o.script));
-    if (!in) {
-        std::fprintf(stderr, "pipewell-replay: cannot read %s: %s\n", o.script.c_str(), std::strerror(errno));
-        return kUsageStatus;
-    }
-    host::Script script = host::parse_script(in, o.script, version != nullptr ? version : "");
-    if (in.bad()) {
-        std::fprintf(stderr, "pipewell-replay: cannot read %s\n", o.script.c_str());
-        return kUsageStatus;
-    }
+    const std::string ours = version != nullptr ? version : "";
+    host::Script script = host::read_script_file(o.script, o.script, ours);
     if (!script.errors.empty()) {
         for (const std::string& e : script.errors) std::fprintf(stderr, "%s\n", e.c_str());
         return kUsageStatus;
     }
     for (const std::string& w : script.warnings) std::fprintf(stderr, "%s\n", w.c_str());
-    if (script.start_time && *script.start_time > kLatestStartTime)
-        return usage("the start time of " + o.script + " is later than the machine can count");
     const std::int64_t start_time = o.time ? *o.time : script.start_time.value_or(0);
-    const std::optional<std::uint64_t> end_us = script.end_us;
-    const std::optional<int> end_status = script.end_status;
 
-    // The recording is opened where the user stands, like the script, and written as the run goes.
-    std::FILE* record = nullptr;
-    if (!o.record.empty()) {
-        std::string why;
-        record = os::open_for_writing(o.record, &why);
-        if (record == nullptr) {
+    // The recording is named where the user stands, like the script, and made once the run's own
+    // table is in place, to say what the run started with.
+    std::error_code ec;
+    const std::filesystem::path record = o.record.empty() ? std::filesystem::path() : std::filesystem::absolute(os::path_of(o.record), ec);
+    if (!o.dir.empty()) {
+        std::filesystem::current_path(os::path_of(o.dir), ec);
+        if (ec) {
+            std::fprintf(stderr, "pipewell-replay: cannot enter %s: %s\n", host::printable(o.dir).c_str(), ec.message().c_str());
+            return kUsageStatus;
+        }
+    }
+    std::string why;
+    if (!host::place_start_table(script, why)) {
+        std::fprintf(stderr, "pipewell-replay: %s\n", why.c_str());
+        return kUsageStatus;
+    }
+    if (!why.empty()) std::fprintf(stderr, "pipewell-replay: %s\n", why.c_str());
+
+    host::HeadlessHost host(std::move(script.events), o.max_ticks);
+    host::RecordingFile recording;
+    if (!record.empty()) {
+        if (!recording.open(record, host::RecordingFile::Make::replace, start_time, ours, host::read_start_table(), why)) {
             std::fprintf(stderr, "pipewell-replay: cannot write %s\n", why.c_str());
             return kUsageStatus;
         }
-    }
-    if (!o.dir.empty()) {
-        std::error_code ec;
-        std::filesystem::current_path(os::path_of(o.dir), ec);
-        if (ec) {
-            std::fprintf(stderr, "pipewell-replay: cannot enter %s: %s\n", o.dir.c_str(), ec.message().c_str());
-            if (record != nullptr) std::fclose(record);
-            return kUsageStatus;
-        }
-    }
-
-    host::HeadlessHost host(std::move(script.events), o.max_ticks);
-    bool record_failed = false;
-    std::optional<host::Recorder> recorder;
-    if (record != nullptr) {
-        recorder.emplace(start_time, version != nullptr ? version : "", [record, &record_failed](std::string_view line) {
-            if (std::fwrite(line.data(), 1, line.size(), record) != line.size() || std::fflush(record) != 0) record_failed = true;
-        });
-        host.record_to(&*recorder);
+        host.record_to(recording.recorder());
     }
     const host::RunResult r = host::run_headless(host, program, start_time);
-    if (record != nullptr && (std::fclose(record) != 0 || record_failed)) {
-        std::fprintf(stderr, "pipewell-replay: cannot write %s\n", o.record.c_str());
+    if (!record.empty() && !recording.close(why)) {
+        std::fprintf(stderr, "pipewell-replay: cannot write %s\n", why.c_str());
         return kUsageStatus;
     }
 
@@ -157,9 +144,9 @@ int replay_main(int argc, char** argv, const host::Program& program, const char*
     if (host.hit_tick_limit())
         std::fprintf(stderr, "pipewell-replay: stopped past tick %lld\n", static_cast<long long>(o.max_ticks));
     // A recording says where its run ended: a replay that ends elsewhere did not play as it did.
-    if (end_us && end_status && !host.hit_tick_limit() && (r.end_us != *end_us || r.status != *end_status))
-        std::fprintf(stderr, "pipewell-replay: warning: the recording ended at %lluus with status %d, this replay at %lluus with status %d\n",
-                     static_cast<unsigned long long>(*end_us), *end_status, static_cast<unsigned long long>(r.end_us), r.status);
+    if (const std::string elsewhere = host::ended_elsewhere(script, r.end_us, r.status, "replay");
+        !elsewhere.empty() && !host.hit_tick_limit())
+        std::fprintf(stderr, "pipewell-replay: %s\n", elsewhere.c_str());
     if (!host.failed_shots().empty()) {
         for (const std::string& f : host.failed_shots()) std::fprintf(stderr, "pipewell-replay: cannot write %s\n", f.c_str());
         return kUsageStatus;

@@ -14,13 +14,12 @@
 
 #include "app/command_line.hpp"
 #include "host/run_program.hpp"
+#include "host/script.hpp"
 
 namespace app {
 
-// The machine tells the time as the start time plus the seconds its clock has run, and that clock
-// counts microseconds in 64 bits: a start time past this could not be told for a whole run.
-inline constexpr std::int64_t kLatestStartTime =
-    std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(std::numeric_limits<std::uint64_t>::max() / 1000000);
+// The latest start time the machine can count (the reader of scripts refuses later ones too).
+inline constexpr std::int64_t kLatestStartTime = host::kLatestStartTime;
 
 // version: this program's own, for the warning over a recording made by another.
 int replay_main(int argc, char** argv, const host::Program& program, const char* version = nullptr);

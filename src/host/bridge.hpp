@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/frame.hpp"
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/keymap.hpp"
 #include "host/tap_assist.hpp"
 #include "pc/pc.hpp"

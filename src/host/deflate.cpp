@@ -151,4 +151,223 @@ std::vector<std::uint8_t> zlib_compress(const std::uint8_t* data, std::size_t n)
     return out;
 }
 
+
+namespace {
+
+// Deflate's bit stream read back: values least significant bit first. Reading past the end
+// fails the stream, never the buffer.
+class BitReader {
+public:
+    BitReader(const std::uint8_t* data, std::size_t n) : p_(data), n_(n) {}
+    bool bits(int count, std::uint32_t& out) {
+        while (used_ < count) {
+            if (at_ >= n_) return false;
+            acc_ |= static_cast<std::uint64_t>(p_[at_++]) << used_;
+            used_ += 8;
+        }
+        out = static_cast<std::uint32_t>(acc_ & ((std::uint64_t{1} << count) - 1));
+        acc_ >>= count;
+        used_ -= count;
+        return true;
+    }
+    void to_byte() {
+        const int drop = used_ % 8;
+        acc_ >>= drop;
+        used_ -= drop;
+    }
+    // The whole bytes not yet read (a stored block's, the Adler-32), after to_byte.
+    bool byte(std::uint8_t& out) {
+        std::uint32_t v = 0;
+        if (!bits(8, v)) return false;
+        out = static_cast<std::uint8_t>(v);
+        return true;
+    }
+    bool at_end() const { return at_ == n_ && used_ == 0; }
+
+private:
+    const std::uint8_t* p_;
+    std::size_t n_;
+    std::size_t at_ = 0;
+    std::uint64_t acc_ = 0;
+    int used_ = 0;
+};
+
+// A canonical Huffman code from its code lengths, decoded a bit at a time.
+class Huffman {
+public:
+    // False when the lengths do not make a code (more codes of a length than there is room for).
+    bool build(const std::uint8_t* lengths, std::size_t n) {
+        count_.fill(0);
+        symbols_.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) ++count_[lengths[i]];
+        count_[0] = 0;
+        int left = 1;
+        for (int len = 1; len <= 15; ++len) {
+            left = left * 2 - count_[len];
+            if (left < 0) return false;
+        }
+        std::array<std::uint16_t, 16> offs{};
+        for (int len = 1; len < 15; ++len) offs[len + 1] = static_cast<std::uint16_t>(offs[len] + count_[len]);
+        for (std::size_t i = 0; i < n; ++i)
+            if (lengths[i] != 0) symbols_[offs[lengths[i]]++] = static_cast<std::uint16_t>(i);
+        return true;
+    }
+    bool decode(BitReader& r, unsigned& sym) const {
+        int code = 0, first = 0, index = 0;
+        for (int len = 1; len <= 15; ++len) {
+            std::uint32_t b = 0;
+            if (!r.bits(1, b)) return false;
+            code |= static_cast<int>(b);
+            const int count = count_[len];
+            if (code - count < first) {
+                sym = symbols_[static_cast<std::size_t>(index + (code - first))];
+                return true;
+            }
+            index += count;
+            first = (first + count) << 1;
+            code <<= 1;
+        }
+        return false;
+    }
+
+private:
+    std::array<std::uint16_t, 16> count_{};
+    std::vector<std::uint16_t> symbols_;
+};
+
+class Inflater {
+public:
+    Inflater(BitReader& r, std::vector<std::uint8_t>& out, std::size_t max_out) : r_(r), out_(out), max_(max_out) {}
+
+    bool run() {
+        for (;;) {
+            std::uint32_t last = 0, type = 0;
+            if (!r_.bits(1, last) || !r_.bits(2, type)) return false;
+            bool ok = false;
+            if (type == 0) ok = stored();
+            else if (type == 1) ok = fixed();
+            else if (type == 2) ok = dynamic();
+            if (!ok) return false;
+            if (last != 0) return true;
+        }
+    }
+
+private:
+    bool put(std::uint8_t b) {
+        if (out_.size() >= max_) return false;
+        out_.push_back(b);
+        return true;
+    }
+    bool stored() {
+        r_.to_byte();
+        std::uint32_t len = 0, nlen = 0;
+        if (!r_.bits(16, len) || !r_.bits(16, nlen) || (len ^ 0xFFFFu) != nlen) return false;
+        for (std::uint32_t i = 0; i < len; ++i) {
+            std::uint8_t b = 0;
+            if (!r_.byte(b) || !put(b)) return false;
+        }
+        return true;
+    }
+    bool fixed() {
+        std::array<std::uint8_t, 288> lit{};
+        for (std::size_t i = 0; i < lit.size(); ++i) lit[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+        std::array<std::uint8_t, 30> dist{};
+        dist.fill(5);
+        Huffman l, d;
+        return l.build(lit.data(), lit.size()) && d.build(dist.data(), dist.size()) && codes(l, d);
+    }
+    bool dynamic() {
+        std::uint32_t hlit = 0, hdist = 0, hclen = 0;
+        if (!r_.bits(5, hlit) || !r_.bits(5, hdist) || !r_.bits(4, hclen)) return false;
+        hlit += 257;
+        hdist += 1;
+        hclen += 4;
+        if (hlit > 286 || hdist > 30) return false;
+        static constexpr std::array<std::uint8_t, 19> kOrder{16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        std::array<std::uint8_t, 19> cl{};
+        for (std::uint32_t i = 0; i < hclen; ++i) {
+            std::uint32_t v = 0;
+            if (!r_.bits(3, v)) return false;
+            cl[kOrder[i]] = static_cast<std::uint8_t>(v);
+        }
+        Huffman c;
+        if (!c.build(cl.data(), cl.size())) return false;
+        std::array<std::uint8_t, 286 + 30> lengths{};
+        for (std::uint32_t i = 0; i < hlit + hdist;) {
+            unsigned sym = 0;
+            if (!c.decode(r_, sym)) return false;
+            if (sym < 16) {
+                lengths[i++] = static_cast<std::uint8_t>(sym);
+                continue;
+            }
+            std::uint8_t value = 0;
+            std::uint32_t repeat = 0;
+            if (sym == 16) {
+                if (i == 0 || !r_.bits(2, repeat)) return false;
+                value = lengths[i - 1];
+                repeat += 3;
+            } else if (sym == 17) {
+                if (!r_.bits(3, repeat)) return false;
+                repeat += 3;
+            } else {
+                if (!r_.bits(7, repeat)) return false;
+                repeat += 11;
+            }
+            if (i + repeat > hlit + hdist) return false;
+            while (repeat-- > 0) lengths[i++] = value;
+        }
+        if (lengths[256] == 0) return false;  // a block must be able to end
+        Huffman l, d;
+        return l.build(lengths.data(), hlit) && d.build(lengths.data() + hlit, hdist) && codes(l, d);
+    }
+    bool codes(const Huffman& lit, const Huffman& dist) {
+        for (;;) {
+            unsigned sym = 0;
+            if (!lit.decode(r_, sym)) return false;
+            if (sym < 256) {
+                if (!put(static_cast<std::uint8_t>(sym))) return false;
+                continue;
+            }
+            if (sym == 256) return true;
+            sym -= 257;
+            if (sym >= kLengthBase.size()) return false;
+            std::uint32_t extra = 0;
+            if (!r_.bits(kLengthExtra[sym], extra)) return false;
+            const std::size_t length = kLengthBase[sym] + extra;
+            unsigned dsym = 0;
+            if (!dist.decode(r_, dsym) || dsym >= kDistBase.size()) return false;
+            if (!r_.bits(kDistExtra[dsym], extra)) return false;
+            const std::size_t distance = kDistBase[dsym] + extra;
+            if (distance > out_.size()) return false;
+            for (std::size_t k = 0; k < length; ++k)
+                if (!put(out_[out_.size() - distance])) return false;
+        }
+    }
+
+    BitReader& r_;
+    std::vector<std::uint8_t>& out_;
+    std::size_t max_;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> zlib_decompress(const std::uint8_t* data, std::size_t n, std::size_t max_out) {
+    // The header: deflate with a window of at most 32 KiB, no preset dictionary, its check.
+    if (n < 6 || (data[0] & 0x0Fu) != 8 || (data[0] >> 4) > 7 || (data[1] & 0x20u) != 0 || ((data[0] << 8) | data[1]) % 31 != 0)
+        return std::nullopt;
+    BitReader r(data + 2, n - 2);
+    std::vector<std::uint8_t> out;
+    Inflater inflater(r, out, max_out);
+    if (!inflater.run()) return std::nullopt;
+    r.to_byte();
+    std::uint32_t want = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::uint8_t b = 0;
+        if (!r.byte(b)) return std::nullopt;
+        want = want << 8 | b;
+    }
+    if (!r.at_end() || adler32(out.data(), out.size()) != want) return std::nullopt;
+    return out;
+}
+
 }  // namespace host

@@ -1,10 +1,12 @@
 // The pieces of a PNG file that need no library: a zlib stream of one fixed-Huffman deflate
-// block, and the two checksums. Every host writes its pictures with these, so the same screen
+// block, and the two checksums; and the way back from any zlib stream, for what the hosts pack
+// (a recording's starting table, a recording in a link). Every host writes its pictures with these, so the same screen
 // gives the same bytes in the window, in the replay and in the browser.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace host {
@@ -17,5 +19,10 @@ std::uint32_t adler32(const std::uint8_t* data, std::size_t n, std::uint32_t adl
 
 // A whole zlib stream (header, deflate data, Adler-32) holding data.
 std::vector<std::uint8_t> zlib_compress(const std::uint8_t* data, std::size_t n);
+
+// The data a zlib stream holds (stored, fixed and dynamic Huffman blocks), checked against its
+// Adler-32; nothing for a stream that is broken, cut short, followed by more bytes, or that would
+// give more than max_out bytes (it stops there, never holding more).
+std::optional<std::vector<std::uint8_t>> zlib_decompress(const std::uint8_t* data, std::size_t n, std::size_t max_out);
 
 }  // namespace host

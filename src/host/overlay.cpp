@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/options/paint.hpp"
 
 namespace host {
 namespace {
@@ -22,7 +26,52 @@ std::uint32_t* row_at(void* pixels, std::size_t pitch_bytes, int y) {
     return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::size_t>(y) * pitch_bytes);
 }
 
+// Splits text at spaces into lines of at most cols characters; a word longer than a line is cut.
+std::vector<std::string_view> wrap(std::string_view text, std::size_t cols) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        if (text.empty()) break;
+        std::size_t take = text.size();
+        if (take > cols) {
+            const std::size_t space = text.rfind(' ', cols);
+            take = space != std::string_view::npos && space > 0 ? space : cols;
+        }
+        std::string_view line = text.substr(0, take);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        lines.push_back(line);
+        text.remove_prefix(take);
+    }
+    return lines;
+}
+
 }  // namespace
+
+void draw_notice(void* pixels, int w, int h, std::size_t pitch_bytes, std::string_view text) {
+    using namespace options;
+    if (w <= 0 || h <= 0 || text.empty()) return;
+    const Canvas c{pixels, w, h, pitch_bytes};
+    // Letters as big as the options screen's at this size (a cell of 6 x 10 on each 320 pixels
+    // across), a little smaller on a picture too low for them.
+    const int scale = std::max(1, std::min(w / 320, h / 200));
+    const int pad = 3 * scale;
+    const std::size_t cols = static_cast<std::size_t>(std::max(1, (w - 4 * pad) / (kCellW * scale)));
+    const std::vector<std::string_view> lines = wrap(text, cols);
+    if (lines.empty()) return;
+    std::size_t widest = 0;
+    for (const std::string_view l : lines) widest = std::max(widest, l.size());
+    const int line_h = kCellH * scale;
+    const int box_w = static_cast<int>(widest) * kCellW * scale + 2 * pad;
+    const int box_h = static_cast<int>(lines.size()) * line_h + 2 * pad;
+    const int box_x = (w - box_w) / 2;
+    const int box_y = std::max(0, h - box_h - h / 16);
+    c.fill(box_x, box_y, box_w, box_h, 0xFF101820u);  // opaque: the picture's own letters behind would blur it
+    c.frame(box_x, box_y, box_w, box_h, std::max(1, scale / 2), 0xFFB0B0B8u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int lw = static_cast<int>(lines[i].size()) * kCellW * scale;
+        draw_text(c, (w - lw) / 2 + scale / 2, box_y + pad + static_cast<int>(i) * line_h + scale, scale, lines[i], 0xFFFFFFFFu);
+    }
+}
 
 void draw_paused(void* pixels, int w, int h, std::size_t pitch_bytes) {
     if (w <= 0 || h <= 0) return;

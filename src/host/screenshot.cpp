@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "os/files.hpp"
+
 namespace host {
 
 std::optional<std::filesystem::path> next_screenshot_path(const std::filesystem::path& dir) {
@@ -15,6 +17,12 @@ std::optional<std::filesystem::path> next_screenshot_path(const std::filesystem:
         if (st.type() == std::filesystem::file_type::not_found) return p;
     }
     return std::nullopt;
+}
+
+bool make_shot_folder(const std::string& dir, std::string* why) { return os::make_folders(dir, why); }
+
+bool write_plain_file(const std::string& path, const void* bytes, std::size_t n, std::string* why) {
+    return os::replace_file(path, bytes, n, why, os::Links::refuse);
 }
 
 }  // namespace host

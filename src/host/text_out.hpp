@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/pc.hpp"
@@ -23,5 +24,9 @@ TextOut split_text_screen(const std::string& bytes, const std::vector<pc::TextSp
 // player sees in a terminal.
 void write_text_screen(const std::string& bytes, const std::vector<pc::TextSpan>& errors, std::FILE* out = stdout,
                        std::FILE* err = stderr);
+
+// `bytes` fit to be printed in one line of a message: control bytes, and bytes that are not
+// UTF-8 text, shown as \xNN. Every line that comes from a file is shown so.
+std::string printable(std::string_view bytes);
 
 }  // namespace host

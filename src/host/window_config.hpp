@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "host/choices.hpp"
 #include "host/geometry.hpp"
@@ -14,9 +15,12 @@ namespace host {
 struct WindowConfig : Choices {
     // Whether this host keeps recordings: the options screen offers their settings only then.
     bool keeps_recordings = false;
-    // Called on the window's thread with the options as they now are, each time the player
-    // changed one while playing (on the options screen, or full screen by its key).
-    std::function<void(const WindowConfig&)> keep;
+    // Called with the options as they now are, each time the player changed one while playing
+    // (on the options screen, or full screen by its key), on a thread of its own, one call at a
+    // time, never after the window host returned; false, with why, when they could not be saved
+    // (the newest options are then handed on again later).
+    using Keep = std::function<bool(const WindowConfig&, std::string& why)>;
+    Keep keep;
     // Watching a recording: the window's keys steer the watching (Space pauses, Left/Right or
     // -/+ change the speed, Escape stops) and never reach the game.
     bool watching = false;

@@ -19,9 +19,17 @@ Size first_window_size(int usable_w, int usable_h, double pixels_per_point) {
 
 Size sane_window_size(Size s) {
     // A window larger than any screen made is a damaged number, not a wish.
-    constexpr int kLargest = 16384;
-    if (s.w <= 0 || s.h <= 0 || s.w > kLargest || s.h > kLargest) return {};
+    if (s.w <= 0 || s.h <= 0 || s.w > kLargestWindow || s.h > kLargestWindow) return {};
     return {std::max(kMinWindowW, s.w), std::max(kMinWindowH, s.h)};
+}
+
+Size fit_to_desktop(Size wanted, int usable_w, int usable_h) {
+    if (wanted.w <= 0 || wanted.h <= 0 || usable_w <= 0 || usable_h <= 0) return wanted;
+    if (wanted.w <= usable_w && wanted.h <= usable_h) return wanted;
+    // The widest 4:3 that fits: as wide as the area, or as the area's height allows.
+    const int w = std::min(usable_w, static_cast<int>(static_cast<long long>(usable_h) * 4 / 3));
+    const int h = w * 3 / 4;
+    return {std::max(kMinWindowW, w), std::max(kMinWindowH, h)};
 }
 
 bool on_some_screen(int x, int y, Size size, const std::vector<Rect>& screens) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace os {
@@ -107,6 +108,12 @@ protected:
     virtual std::uint64_t wall_us() = 0;
     // Sleeps `us`, or less when the host has something for the machine.
     virtual void nap(std::uint64_t us) = 0;
+    // A host whose clock runs faster than its own (a recording watched quickly) keeps its naps and
+    // its patience with a stall the same length in its own time: both are read on wall_us().
+    void set_pace(std::uint64_t stretch_us, std::uint64_t max_lag_us) {
+        stretch_ = stretch_us;
+        max_lag_ = max_lag_us;
+    }
 
 private:
     std::int64_t reached();       // the emulated time the host's clock has reached
@@ -290,6 +297,9 @@ void error_print(const char* bytes, std::size_t n);
 int error_printf(const char* fmt, ...) PW_PRINTF_LIKE(1, 2);
 const std::vector<TextSpan>& text_screen_errors();  // in order, never overlapping
 std::string cp437_to_utf8(const std::string& bytes);
+// The other way, for a host's own words put on the screen (a path of the player's): each UTF-8
+// character the code page has becomes its byte, any other a '?'; ASCII stays as it is.
+std::string utf8_to_cp437(std::string_view text);
 
 // ---- conventional memory -------------------------------------------------------------------------
 // A block from the program's heap; null when the heap cannot give it (BootOptions::heap_bytes).

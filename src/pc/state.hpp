@@ -82,8 +82,8 @@ struct State {
     std::uint32_t boot_count = 0;
 };
 
-// The one machine, set up before anything runs (constant-initialised, so no order of start-up
-// can find it unmade) and reached at every poll point without a call.
+// The one machine, set up before anything runs (constant-initialised where the library allows,
+// so no order of start-up can find it unmade) and reached at every poll point without a call.
 extern State g_state;
 inline State& st() { return g_state; }
 

@@ -116,10 +116,10 @@ void printscr(const _scr* scrorder) {
         char leveltext[8];
         std::snprintf(scoretext, sizeof scoretext, "%09ld", static_cast<long>(clamp_to<slong>(e.score, 0, kMaxShownScore)));
         std::snprintf(leveltext, sizeof leveltext, "%02d", static_cast<int>(clamp_to<sint>(e.brdnum, 0, kMaxShownLevel)));
-        const sint y = row_y(r);
-        _outtextxy(kNameX, y, name, kTextColour);
-        _outtextxy(kScoreX, y, scoretext, kTextColour);
-        _outtextxy(kLevelX, y, leveltext, kTextColour);
+        const sint row_top = row_y(r);
+        _outtextxy(kNameX, row_top, name, kTextColour);
+        _outtextxy(kScoreX, row_top, scoretext, kTextColour);
+        _outtextxy(kLevelX, row_top, leveltext, kTextColour);
     }
 }
 
@@ -130,11 +130,11 @@ void writename(_scr* scrorder, sint ord) {
     std::memset(name, ' ', kNameLen);
     name[kNameLen] = '\0';
     uint keycode = 0;
-    const sint y = row_y(ord);
+    const sint row_top = row_y(ord);
 
     // The picture under the nine cells, so that an erased character leaves no trace.
     uchar back[kNameLen][kCellBytes] = {};  // first byte 0: nothing saved yet
-    _savetextxy(kNameX, y, "123456789", 255, back);
+    _savetextxy(kNameX, row_top, "123456789", 255, back);
 
     do {
         if (pc::bioskey(1) != 0) {
@@ -148,7 +148,7 @@ void writename(_scr* scrorder, sint ord) {
                 --npt;
                 name[npt] = ' ';
             }
-            _savetextxy(kNameX, y, name, kTextColour, back);
+            _savetextxy(kNameX, row_top, name, kTextColour, back);
         }
         if (cursor(npt, ord) == 1) break;
     } while (keycode != kEnter);
@@ -164,11 +164,11 @@ sint cursor(uchar npt, sint ord) {
     } else {
         chk = 1;
     }
-    const auto y = static_cast<sint>(ord * kRowPitch + kUnderline);
+    const auto underline = static_cast<sint>(ord * kRowPitch + kUnderline);
     const auto cell_x = [](uchar n) { return static_cast<sint>(kNameX + 8 * n); };
-    _hline(cell_x(oldnpt), static_cast<sint>(cell_x(oldnpt) + 7), y, hidden);
+    _hline(cell_x(oldnpt), static_cast<sint>(cell_x(oldnpt) + 7), underline, hidden);
     if (npt < kNameLen) {
-        _hline(cell_x(npt), static_cast<sint>(cell_x(npt) + 7), y, colour);
+        _hline(cell_x(npt), static_cast<sint>(cell_x(npt) + 7), underline, colour);
         oldnpt = npt;
     }
     return npt >= kNameLen ? 1 : 0;

@@ -34,6 +34,10 @@ Span band_span(uchar code) {
 
 }  // namespace
 
+// The game calls the line's screen row `y`, the name it also gives the piece's row in the well
+// (board.hpp): inside wtline the parameter hides that global, which wtline never means.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 void wtline(sint x1, sint x2, sint y, sint op) {
     // Every call seeds the generator with the second, so the water's colours and the next piece
     // both follow from the time the line was drawn.
@@ -48,6 +52,7 @@ void wtline(sint x1, sint x2, sint y, sint op) {
         }
     }
 }
+#pragma GCC diagnostic pop
 
 void wtpump(sint op) {
     if (op != 0) {

@@ -578,11 +578,11 @@ TEST(Launch, TheCommandLineCountsForOneRunAndOnlyThePlayersChangesAreKept) {
         {end(false, false, a, a, 5, 90), false, {960, 720}, true},  // moved
         {end(false, false, a, {0, 0}, 5, 90), false, {960, 720}, false},  // nothing known of the window
     };
-    for (const auto& c : cases) {
-        const Settings kept = app::keep_changes(s, c.end);
-        EXPECT_EQ(kept.fullscreen, c.fullscreen);
-        EXPECT_EQ(kept.size, c.size);
-        EXPECT_EQ(kept.has_position, c.placed);
+    for (const auto& k : cases) {
+        const Settings kept = app::keep_changes(s, k.end);
+        EXPECT_EQ(kept.fullscreen, k.fullscreen);
+        EXPECT_EQ(kept.size, k.size);
+        EXPECT_EQ(kept.has_position, k.placed);
     }
     EXPECT_EQ(app::keep_changes(s, host::WindowEnd{}), s);  // no window at all: nothing changes
 }

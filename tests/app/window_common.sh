@@ -74,6 +74,18 @@ geometry() {
     /^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}'
 }
 
+# The window's place once the window manager has framed and placed it: the same reading twice in
+# a row, a tenth of a second apart.
+settled() {
+  local last="" cur _
+  for _ in $(seq 1 50); do
+    cur=$(geometry)
+    [ -n "$cur" ] && [ "$cur" = "$last" ] && { echo "$cur"; return 0; }
+    last=$cur
+    sleep 0.1
+  done
+  fail "the window did not settle (last at $cur)"
+}
 # in_x_server SECONDS WxH SCRIPT ARGS...: run outside an X server of its own, the script starts
 # itself again inside one (xvfb-run, a screen of WxH) for at most SECONDS; inside, it goes on.
 in_x_server() {

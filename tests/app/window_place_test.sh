@@ -11,18 +11,6 @@ need_tools xvfb-run xdotool openbox
 in_x_server 240 1366x768 "$0" "$@"
 with_window_manager 240
 
-# The window's place once the window manager has framed and placed it: the same reading twice in
-# a row, a tenth of a second apart.
-settled() {
-  local last="" cur _
-  for _ in $(seq 1 50); do
-    cur=$(geometry)
-    [ -n "$cur" ] && [ "$cur" = "$last" ] && { echo "$cur"; return 0; }
-    last=$cur
-    sleep 0.1
-  done
-  fail "the window did not settle (last at $cur)"
-}
 saved() { sed -n 's/^\(x\|y\) = //p' "$XDG_CONFIG_HOME/pipewell/pipewell.ini" 2>/dev/null | paste -sd, -; }
 one_run() {
   start

@@ -281,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(EveryDataFile, MissingFile,
                          ::testing::Values("screen.dax", "font.bmp", "item.bmp", "out.pcc", "init_2.vor",
                                            "scrback4.vor", "vorn2.vor", "scrback1.vor", "screen.vor",
                                            "number.bmp", "water.bmp", "end.bmp", "sco_back.vor", "score.vor"),
-                         [](const auto& info) {
-                             std::string n = info.param;
+                         [](const auto& tp) {
+                             std::string n = tp.param;
                              for (char& c : n) if (c == '.') c = '_';
                              return n;
                          });

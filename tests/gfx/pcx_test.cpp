@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"a transparent pixel moves on", {0x00, 0x02, 0xC2, 0x00, 0x03}, kPcxTransparent,
                               {0, 2, 0, 0, 3}, {0, 2, 3}},
                       RunCase{"zeros drawn opaque", {0xC2, 0x00, 0x00}, 0, {0, 0, 0}, {}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& tp) { return "case" + std::to_string(tp.index); });
 
 TEST_F(Pcx, AFullScreenPictureDecodesExactly) {
     const Bytes pic = pwfiles::screen_picture();

@@ -30,6 +30,9 @@ bool wait_for(const std::function<bool()>& cond, std::chrono::milliseconds deadl
 constexpr int kQuitStatus = 7;
 std::atomic<int> g_seen{0};        // the last key code the program took, 0 for none yet
 std::atomic<int> g_keys_taken{0};
+// The machine's time as the program last saw it: the machine's clock is its own thread's, so
+// the window's side reads it here.
+std::atomic<std::uint64_t> g_machine_us{0};
 
 void quit_handler() { pc::exit(kQuitStatus); }
 
@@ -39,6 +42,7 @@ int drawing_program() {
     pc::bios_set_mode(0x13);
     pc::vram()[0] = 42;
     for (;;) {
+        g_machine_us = pc::machine().now_us();
         if (pc::bioskey(1) != 0) {
             g_seen = pc::bioskey(0);
             ++g_keys_taken;
@@ -145,14 +149,20 @@ TEST_F(BridgeRun, APauseStopsTheClockAndHoldsKeysUntilTheResume) {
     ASSERT_TRUE(wait_for([&] { return bridge.take_frame(f); }));  // the program is in its key loop
     bridge.pause();
     send(kTapA);
-    const std::uint64_t at = clock.now_us();
-    const auto later = std::chrono::steady_clock::now() + 20ms;
-    ASSERT_TRUE(wait_for([&] { return std::chrono::steady_clock::now() > later; }));
-    EXPECT_EQ(clock.now_us(), at) << "the machine's clock runs while paused";
+    // The machine stops at its next poll: its time stands still from then on.
+    const auto unchanged_for = [](std::chrono::milliseconds span) {
+        const std::uint64_t before = g_machine_us;
+        const auto later = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < later) std::this_thread::yield();
+        return g_machine_us == before;
+    };
+    ASSERT_TRUE(wait_for([&] { return unchanged_for(5ms); })) << "the machine's clock runs while paused";
+    const std::uint64_t at = g_machine_us;
+    EXPECT_TRUE(unchanged_for(20ms)) << "the machine's clock runs while paused";
     EXPECT_EQ(g_keys_taken, 0);
     bridge.resume();
     ASSERT_TRUE(wait_for([] { return g_keys_taken == 1; }));
-    EXPECT_GT(clock.now_us(), at);
+    EXPECT_GT(g_machine_us, at);
 }
 
 TEST(Bridge, AQuitEndsTheProgramThroughItsQuitHandlerEvenWhilePaused) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/deflate.hpp"
+#include "host/packed.hpp"
 
 namespace {
 
@@ -68,6 +69,72 @@ TEST(Deflate, ChecksumsAgreeWithZlib) {
 TEST(Deflate, ARunShrinksToAFewBytes) {
     const std::vector<std::uint8_t> run(64200, 0);
     EXPECT_LT(host::zlib_compress(run.data(), run.size()).size(), 600u);  // 249 longest matches of 13 bits each
+}
+
+// Our inflater reads every kind of block: our own streams (fixed codes) and the reference
+// deflater's at each level (stored blocks at 0, dynamic codes above).
+TEST(Inflate, ReadsOursAndTheReferenceStreamsBack) {
+    for (const Input& in : inputs()) {
+        SCOPED_TRACE(in.name);
+        const auto ours = host::zlib_compress(in.bytes.data(), in.bytes.size());
+        EXPECT_EQ(host::zlib_decompress(ours.data(), ours.size(), in.bytes.size()), in.bytes);
+        for (const int level : {0, 1, 6, 9}) {
+            SCOPED_TRACE(level);
+            std::vector<std::uint8_t> z(compressBound(static_cast<uLong>(in.bytes.size())));
+            uLongf n = static_cast<uLongf>(z.size());
+            ASSERT_EQ(compress2(z.data(), &n, in.bytes.data(), static_cast<uLong>(in.bytes.size()), level), Z_OK);
+            z.resize(n);
+            EXPECT_EQ(host::zlib_decompress(z.data(), z.size(), in.bytes.size()), in.bytes);
+        }
+    }
+}
+
+// Outside input: a stream that is cut, changed, followed by more, or larger than allowed gives
+// nothing, and is never read or written past its buffers.
+TEST(Inflate, RefusesWhatIsNotOneWholeStreamWithinItsLimit) {
+    std::vector<std::uint8_t> text;
+    for (int i = 0; i < 2000; ++i) text.push_back(static_cast<std::uint8_t>("the well fills "[i % 15]));
+    const auto z = host::zlib_compress(text.data(), text.size());
+    ASSERT_TRUE(host::zlib_decompress(z.data(), z.size(), text.size()));
+    EXPECT_FALSE(host::zlib_decompress(z.data(), z.size(), text.size() - 1)) << "over the limit";
+    for (std::size_t cut = 0; cut < z.size(); ++cut)
+        EXPECT_FALSE(host::zlib_decompress(z.data(), cut, text.size())) << "cut at " << cut;
+    std::vector<std::uint8_t> more = z;
+    more.push_back(0);
+    EXPECT_FALSE(host::zlib_decompress(more.data(), more.size(), text.size())) << "a byte after it";
+    for (std::size_t at = 0; at < z.size(); ++at) {
+        std::vector<std::uint8_t> bad = z;
+        bad[at] ^= 0x10;
+        const auto out = host::zlib_decompress(bad.data(), bad.size(), text.size());
+        EXPECT_TRUE(!out || *out == text) << "byte " << at << " changed gave other bytes";
+    }
+}
+
+TEST(Packed, BytesAndRecordingsComeBackFromTheirText) {
+    const std::string table("\x01\x00\x01\x09\x02\x00\x03\x00\x06\x00\x00\x01\x10\x27\x00\x00      ", 22);
+    for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"), table, std::string(5000, ' ')}) {
+        const std::string text = host::pack(bytes);
+        EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos);
+        EXPECT_EQ(host::unpack(text, bytes.size()), bytes);
+    }
+    EXPECT_LT(host::pack(std::string(336, ' ')).size(), 40u);  // a table of blank records is a few bytes
+    for (const char* bad : {"", "A", "!!!!", "eJw=", "eJwDAAAAAAI"}) EXPECT_FALSE(host::unpack(bad, 100)) << bad;
+    const std::string rec = "# pipewell recording\nrecording 2 pipewell 1.0 readers 2\ntime 5\ntable none\n";
+    EXPECT_EQ(host::recording_from_fragment(host::recording_to_fragment(rec)), rec);
+}
+
+TEST(Packed, Base64urlIsTheAlphabetOfAddresses) {
+    const struct {
+        const char* bytes;
+        const char* text;
+    } cases[] = {{"", ""}, {"f", "Zg"}, {"fo", "Zm8"}, {"foo", "Zm9v"}, {"\xfb\xff", "-_8"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::base64url_encode(c.bytes), c.text);
+        EXPECT_EQ(host::base64url_decode(c.text), std::string(c.bytes));
+    }
+    EXPECT_FALSE(host::base64url_decode("Zh")) << "bits past the last byte must be zero";
+    EXPECT_FALSE(host::base64url_decode("Z")) << "no encoding is one character long";
+    EXPECT_FALSE(host::base64url_decode("Zg==")) << "no padding";
 }
 
 }  // namespace

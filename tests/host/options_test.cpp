@@ -283,6 +283,138 @@ TEST(OptionsView, EveryPageDrawsInsideThePictureAtThreeSizes) {
     EXPECT_EQ(frame.dac, before.dac);
 }
 
+// The letters drawn on one row of the panel, read back glyph by glyph (in either of the message's
+// colours; a cell with none of them reads as a space), trailing spaces dropped.
+std::string read_row(const Picture& pic, const PanelLayout& p, int row) {
+    const auto lit = [&](int x, int y) {
+        const std::uint32_t c = pic.at(x, y);
+        return c == 0xFFFFC864u || c == 0xFF9CDDA4u;
+    };
+    std::string out;
+    for (int col = 0; col < kPanelCols; ++col) {
+        const int x0 = p.cell_x(col), y0 = p.cell_y(row) + p.scale;
+        char got = ' ';
+        for (char ch = '!'; ch <= '~' && got == ' '; ++ch) {
+            bool same = true;
+            for (int gy = 0; gy < kGlyphH && same; ++gy)
+                for (int gx = 0; gx < kGlyphW && same; ++gx)
+                    same = lit(x0 + gx * p.scale + p.scale / 2, y0 + gy * p.scale + p.scale / 2) == glyph_pixel(ch, gx, gy);
+            if (same) got = ch;
+        }
+        out += got;
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
+}
+
+// The messages longer than a line (a key of another game key, a key the window keeps, a pad
+// button's wait, no pad on the Pad page) wrap between words onto the second line, whole, at
+// every size, and the hint stays below them.
+TEST(OptionsView, LongMessagesWrapBetweenWordsAtThreeSizes) {
+    constexpr int kLabelCol = 2;  // where the labels and the message begin
+    const host::Frame frame = noise_frame();
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        int pads;
+        std::string want;
+    } cases[] = {
+        {"a clash", {key(kTab), key(kEnter), key(kDown)}, -1, "Clash: Down is Drop's own key and now Left too"},
+        {"a key the window keeps", {key(kTab), key(kEnter), key(kPrint)}, -1, "PrintScreen is kept by the window: choose another key"},
+        {"a pad button's wait", {key(kTab), key(kTab), key(kDown), key(kDown), key(kDown), key(kDown), key(kDown), key(kEnter)}, -1,
+         "Press a pad button for Escape (Guide or Esc: cancel)"},
+        {"no pad connected", {key(kTab), key(kTab)}, 0, "No pad is connected: plug one in to bind its buttons"},
+        {"a pad connected says nothing", {key(kTab), key(kTab)}, 1, ""},
+        {"a host that does not say says nothing", {key(kTab), key(kTab)}, -1, ""},
+    };
+    for (const auto& [w, h] : {std::pair{320, 240}, std::pair{960, 720}, std::pair{1920, 1080}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + c.what);
+            Menu m;
+            m.set_pads(c.pads);
+            m.open();
+            play(m, c.steps);
+            Picture pic(w, h, frame);
+            draw_menu(m, pic.canvas());
+            const PanelLayout p = panel_layout(w, h);
+            const std::string first = read_row(pic, p, kMessageRow), second = read_row(pic, p, kMessageRow + 1);
+            if (c.want.empty()) {
+                EXPECT_EQ(first + second, "");
+                continue;
+            }
+            ASSERT_FALSE(second.empty()) << "fits one line: no wrap tested";
+            const std::string margin(kLabelCol, ' ');
+            EXPECT_EQ(first.substr(0, kLabelCol), margin);
+            EXPECT_EQ(second.substr(0, kLabelCol), margin);
+            EXPECT_EQ(first.substr(kLabelCol) + " " + second.substr(kLabelCol), c.want);
+        }
+    }
+}
+
+TEST(OptionsView, WrapKeepsWordsWhole) {
+    const struct {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", 10, {}},
+        {"short", 10, {"short"}},
+        {"exactly ten", 11, {"exactly ten"}},
+        {"one two three", 7, {"one two", "three"}},
+        {"  spaced   out  ", 20, {"spaced out"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},  // a word longer than a line alone is broken
+        {"a abcdefgh b", 4, {"a", "abcd", "efgh", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(wrap_words(c.text, c.width), c.lines);
+    }
+}
+
+// "Put this page back to its defaults?": Left and Right move between Yes and No, Enter answers
+// the one shown chosen; Escape, or any other key, is No.
+TEST(OptionsMenu, BackToDefaultsIsAChoiceLeftAndRightMoveBetween) {
+    const struct {
+        const char* what;
+        std::vector<Step> then;
+        bool yes_chosen;  // before the last step
+        bool restored;
+    } cases[] = {
+        {"Enter at once: Yes", {key(kEnter)}, true, true},
+        {"Right, then Enter: No", {key(kRight), key(kEnter)}, false, false},
+        {"Right, Left, then Enter: Yes", {key(kRight), key(kLeft), key(kEnter)}, true, true},
+        {"the pad's D-pad and A alike", {pad("dpright"), pad("a")}, false, false},
+        {"Escape: No", {key(kEsc)}, true, false},
+        {"Down: No", {key(kDown)}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu m;
+        m.open();
+        play(m, {key(kTab), key(kEnter), key(kW), key(kUp), key(kUp), key(kEnter)});  // W for Left, then ask
+        ASSERT_EQ(m.mode(), Menu::Mode::Confirm);
+        ASSERT_TRUE(m.confirm_yes());
+        m.take_changes();
+        play(m, {c.then.begin(), c.then.end() - 1});
+        EXPECT_EQ(m.mode(), Menu::Mode::Confirm) << "moving between the answers answers nothing";
+        const host::Frame frame = noise_frame();
+        Picture pic(960, 720, frame);
+        draw_menu(m, pic.canvas());
+        const PanelLayout p = panel_layout(960, 720);
+        // The chosen answer's box in the highlight, the other in the bar's colour.
+        const std::uint32_t chosen = 0xFF3A72C8u, other = 0xFF26446Eu;
+        const int y = p.cell_y(kHintRow) - p.scale / 2;
+        EXPECT_EQ(m.confirm_yes(), c.yes_chosen);
+        EXPECT_EQ(pic.at(p.cell_x(2) - p.scale, y), c.yes_chosen ? chosen : other);
+        EXPECT_EQ(pic.at(p.cell_x(11) - p.scale, y), c.yes_chosen ? other : chosen);
+        play(m, {c.then.back()});
+        EXPECT_EQ(m.mode(), Menu::Mode::Browse);
+        EXPECT_EQ(keys_of(m, GameKey::Left).empty(), c.restored);
+        EXPECT_EQ(m.message(), c.restored ? "Back to the defaults" : "Kept as it was");
+        EXPECT_EQ(m.take_changes(), c.restored);
+    }
+}
+
 TEST(OptionsView, ClosedDrawsNothing) {
     const host::Frame frame = noise_frame();
     Picture pic(640, 480, frame);

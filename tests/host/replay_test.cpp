@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host_support.hpp"
 #include "support/fixture.hpp"
 
@@ -186,14 +186,31 @@ void host_check_and_write(const path& file, const std::string& body, const std::
     hosttest::write_file(file, body + end.substr(0, end.find(" check ")) + " check " + hex + "\n");
 }
 
-// A run kept with --record plays again to the same bytes: the text screen, the status, the
-// table and every capture, with no warning that it ended elsewhere.
+// A table of our own: the signature, a high score of 1000 and ten low records.
+std::string low_table() {
+    std::string t("\x01\x00\x01\x09\x02\x00\x03\x00\x06\x00\x00\x01", 12);
+    const auto le32 = [&t](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) t += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    le32(1000);
+    for (const std::uint32_t score : {1000u, 500u, 150u, 100u, 90u, 80u, 70u, 60u, 50u, 40u}) {
+        t += std::string(9, ' ') + '\0';
+        le32(score);
+        t += std::string("\x03\x00", 2) + std::string(15, ' ') + '\0';
+    }
+    return t;
+}
+
+// A run kept with --record over a table of the player's own plays again in a folder without
+// that table to the same bytes: the text screen, the status, the table and every capture, with no
+// warning that it ended elsewhere. The recording brings its table.
 TEST(ReplayProgram, ARecordingPlaysAgainToTheSameBytes) {
     pwtest::TempDir scratch;
     const path a = scratch.path() / "a", b = scratch.path() / "b";
     hosttest::fs::create_directories(a);
     hosttest::fs::create_directories(b);
     if (!copy_run_files(a) || !copy_run_files(b)) GTEST_SKIP() << "no data files in " << PW_RUN_DIR;
+    hosttest::write_file(a / "score.dat", low_table());
     hosttest::write_file(scratch.path() / "game.txt",
                          "at 60 tap enter\nat 120 tap space\nat 230 press left\nat 236 release left\nat 240 tap up\n"
                          "at 260 shot s1.png\nat 300 press down\nat 301 release down\nat 420 shot s2.png\n"
@@ -203,6 +220,8 @@ TEST(ReplayProgram, ARecordingPlaysAgainToTheSameBytes) {
     const std::string rec = hosttest::slurp(scratch.path() / "rec.txt");
     EXPECT_NE(rec.find("\ntime 4321\n"), std::string::npos) << rec;
     EXPECT_NE(rec.find("us shot s1.png\n"), std::string::npos) << rec;
+    EXPECT_NE(rec.find("\ntable 336 "), std::string::npos) << rec;
+    ASSERT_FALSE(hosttest::fs::exists(b / "score.dat"));
     const hosttest::Run rb = run(replay_cmd("--dir " + sh_quote(b.string()) + " rec.txt"), scratch.path());
     EXPECT_EQ(rb.status, ra.status);
     EXPECT_EQ(rb.out, ra.out);
@@ -213,6 +232,34 @@ TEST(ReplayProgram, ARecordingPlaysAgainToTheSameBytes) {
         if (ext != ".png" && ext != ".dat") continue;
         SCOPED_TRACE(e.path().filename().string());
         EXPECT_EQ(hosttest::slurp(b / e.path().filename()), hosttest::slurp(e.path()));
+    }
+}
+
+// What cannot be a script is refused with status 2 before anything runs, in a message whose
+// bytes from the file are escaped: a device without end, a recording cut before its format line,
+// a start time the clock cannot count, a line of escape sequences.
+TEST(ReplayProgram, WhatCannotBeAScriptIsRefusedAtOnce) {
+    pwtest::TempDir dir;
+    hosttest::write_file(dir.path() / "cut.txt", "# pipewell recording: play it again with pipewell-replay FILE, watch it with pipewell --watch FILE\n");
+    hosttest::write_file(dir.path() / "late.txt", "time 9223372036854775807\nat 0 shot early.png\n");
+    hosttest::write_file(dir.path() / "escape.txt", "at 0 shot early.png\nat 1 tap \x1b[2J\x1b]0;owned\x07\n");
+    const struct {
+        const char* script;
+        const char* said;
+    } cases[] = {
+        {"/dev/zero", "cannot read /dev/zero: larger than 16 MiB, the most a script or recording may be\n"},
+        {"cut.txt", "cut.txt:1: the recording stops before its format line: it was cut short"},
+        {"late.txt", "late.txt:1: start time '9223372036854775807' is later than the machine can count"},
+        {"escape.txt", "escape.txt:2: unknown key '\\x1B[2J\\x1B]0;owned\\x07'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const hosttest::Run r = run("timeout 60 " + replay_cmd(c.script), dir.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(c.said, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos) << "a control byte reached the terminal";
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(hosttest::fs::exists(dir.path() / "early.png"));
     }
 }
 
@@ -228,7 +275,8 @@ TEST(ReplayProgram, ABadRecordingIsRefusedBeforeAnythingRuns) {
     std::string edited = rec;
     edited.replace(edited.find("press enter"), 11, "press space");
     std::string newer = rec;
-    newer.replace(newer.find("recording 1"), 11, "recording 7");
+    newer.replace(newer.find("readers 2"), 9, "readers 7");
+    newer.replace(newer.find("recording 2"), 11, "recording 7");
     const struct {
         const char* name;
         std::string text;
@@ -249,8 +297,8 @@ TEST(ReplayProgram, ABadRecordingIsRefusedBeforeAnythingRuns) {
         EXPECT_FALSE(hosttest::fs::exists(dir.path() / "early.png"));
     }
     std::string other = rec;
-    const std::size_t made_by = other.find("\nrecording 1 pipewell ") + 22;
-    other.replace(made_by, other.find('\n', made_by) - made_by, "0.1");
+    const std::size_t made_by = other.find("\nrecording 2 pipewell ") + 22;
+    other.replace(made_by, other.find(" readers", made_by) - made_by, "0.1");
     // Another version, with a check that fits: it plays, with a warning.
     const std::string body = other.substr(0, other.find("\nend ") + 1);
     const std::string status = rec.substr(rec.find("\nend ") + 1);

@@ -82,7 +82,10 @@ TEST(WindowOptions, WhileOpenTheClockStandsStillAndNoKeyReachesTheGame) {
     host::WindowConfig config;
     config.size = {320, 240};
     int kept = 0;
-    config.keep = [&](const host::WindowConfig&) { ++kept; };
+    config.keep = [&](const host::WindowConfig&, std::string&) {
+        ++kept;
+        return true;
+    };
     ASSERT_EQ(host::run_window(&open_and_wait, config), 0);
     ASSERT_GE(open_for.count(), 550);  // open at least the two waits of the helper
     // Twelve ticks would have gone by in that time; one at most did (the one waited for).
@@ -108,7 +111,10 @@ TEST(WindowOptions, AKeyBoundOnTheScreenWorksAtOnceAndIsHandedOnToBeKept) {
     host::WindowConfig config;
     config.size = {320, 240};
     std::vector<host::WindowConfig> kept;
-    config.keep = [&](const host::WindowConfig& c) { kept.push_back(c); };
+    config.keep = [&](const host::WindowConfig& c, std::string&) {
+        kept.push_back(c);
+        return true;
+    };
     ASSERT_EQ(host::run_window(&bind_a_to_left, config), 0);
     // A sends Left with its own code after it, as a bound key does.
     const std::vector<int> want = {0xE0, 0x4B, 0x1E, 0x9E, 0xE0, 0xCB};

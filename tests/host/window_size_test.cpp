@@ -59,6 +59,33 @@ TEST(WindowSize, ARememberedSizeIsKeptAboveTheLeastAndDamagedOnesAreDropped) {
     for (const auto& c : cases) EXPECT_EQ(host::sane_window_size(c.remembered), c.want) << c.remembered.w << "x" << c.remembered.h;
 }
 
+// A size asked for never opens larger than the desktop: one that fits stays, one that does not
+// becomes the widest 4:3 that fits; the 8192 limit holds before any desktop is known.
+TEST(WindowSize, AnAskedSizeIsKeptWithinTheDesktop) {
+    const struct {
+        Size wanted;
+        int usable_w, usable_h;
+        Size want;
+    } cases[] = {
+        {{960, 720}, 1280, 1024, {960, 720}},     // fits: as asked, whatever its shape
+        {{1280, 1024}, 1280, 1024, {1280, 1024}}, // exactly the area
+        {{1000, 400}, 1280, 1024, {1000, 400}},
+        {{5000, 4000}, 1280, 1024, {1280, 960}},  // a bigger monitor last time: 4:3, as wide as fits
+        {{5000, 4000}, 1920, 1040, {1386, 1039}}, // a wide desktop: as tall as fits
+        {{8192, 8192}, 1280, 1024, {1280, 960}},
+        {{1300, 700}, 1280, 1024, {1280, 960}},   // one side too long is enough
+        {{960, 720}, 200, 100, {320, 240}},       // never below the least window
+        {{5000, 4000}, 0, 0, {5000, 4000}},       // a desktop that says nothing
+        {{0, 0}, 1280, 1024, {0, 0}},             // nothing asked: the first size is chosen
+    };
+    for (const auto& c : cases) {
+        const Size got = host::fit_to_desktop(c.wanted, c.usable_w, c.usable_h);
+        EXPECT_EQ(got, c.want) << c.wanted.w << "x" << c.wanted.h << " on " << c.usable_w << "x" << c.usable_h << ": " << got.w << "x" << got.h;
+    }
+    EXPECT_EQ(host::sane_window_size({host::kLargestWindow, host::kLargestWindow}), (Size{host::kLargestWindow, host::kLargestWindow}));
+    EXPECT_EQ(host::sane_window_size({host::kLargestWindow + 1, 720}), (Size{0, 0}));
+}
+
 TEST(WindowSize, ARememberedPlaceCountsOnlyWhereItsMiddleIsOnAScreen) {
     const std::vector<host::Rect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     const struct {

@@ -21,8 +21,15 @@ CASES = [
     ("well/board.cpp", "host/keymap.hpp", False),
     ("well/board.cpp", "app/settings.hpp", False),
     ("scores/scorefile.cpp", "host/headless/headless_host.hpp", False),
+    ("scores/scorefile.cpp", "os/files.hpp", False),
+    # the operating system's layer sees nothing above it
+    ("os/posix/files.cpp", "os/files.hpp", True),
+    ("os/posix/files.cpp", "pc/pc.hpp", False),
+    ("os/posix/files.cpp", "host/frame.hpp", False),
+    ("os/posix/files.cpp", "well/well.hpp", False),
     # the machine sees nothing above it
     ("pc/video.cpp", "pc/paths.hpp", True),
+    ("pc/video.cpp", "os/files.hpp", True),
     ("pc/video.cpp", "well/well.hpp", False),
     ("pc/video.cpp", "host/frame.hpp", False),
     ("pc/video.cpp", "app/launch.hpp", False),
@@ -30,6 +37,7 @@ CASES = [
     ("host/frame.cpp", "host/geometry.hpp", True),
     ("host/frame.cpp", "host/options/menu.hpp", True),
     ("host/frame.cpp", "pc/pc.hpp", True),
+    ("host/frame.cpp", "os/files.hpp", True),
     ("host/frame.cpp", "host/headless/headless_host.hpp", False),
     ("host/frame.cpp", "host/sdl/window_host.hpp", False),
     ("host/frame.cpp", "game/game.hpp", False),

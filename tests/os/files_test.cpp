@@ -93,7 +93,49 @@ TEST_P(OneRule, EachPlaceIsWrittenOrRefusedAlike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, OneRule, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Streamed" : "Whole"); });
+                         [](const auto& tp) { return std::string(tp.param ? "Streamed" : "Whole"); });
+
+// A name from a script or a recording (Links::refuse): every link is refused and left, whatever
+// it leads to, by both writers; a plain file or nothing is written as for any other name.
+TEST(OneRule, ANameFromOutsideNeverFollowsALink) {
+    const struct {
+        const char* what;
+        void (*make)();
+        bool written;
+    } places[] = {
+        {"nothing", [] {}, true},
+        {"a plain file", [] { put("out", "old"); }, true},
+        {"a link to a file", [] { put("target", "old"); fs::create_symlink("target", "out"); }, false},
+        {"a link to where a file is to be", [] { fs::create_symlink("later", "out"); }, false},
+        {"a link to a pipe", [] { ASSERT_EQ(::mkfifo("p", 0644), 0); fs::create_symlink("p", "out"); }, false},
+    };
+    for (const bool streamed : {false, true})
+        for (const auto& c : places) {
+            SCOPED_TRACE(std::string(c.what) + (streamed ? ", streamed" : ", whole"));
+            pwtest::TempDir dir;
+            c.make();
+            std::string why;
+            bool ok = false;
+            if (streamed) {
+                std::FILE* f = os::open_for_writing("out", &why, os::Links::refuse);
+                ok = f != nullptr && std::fputs("new", f) >= 0;
+                if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+            } else {
+                ok = os::replace_file("out", "new", 3, &why, os::Links::refuse);
+            }
+            EXPECT_EQ(ok, c.written) << why;
+            if (c.written) {
+                EXPECT_EQ(slurp("out"), "new");
+            } else {
+                EXPECT_EQ(why, "out: a link, not followed");
+                EXPECT_TRUE(fs::is_symlink("out"));
+                EXPECT_FALSE(fs::exists("later"));
+                if (fs::exists("target")) {
+                    EXPECT_EQ(slurp("target"), "old");
+                }
+            }
+        }
+}
 
 // Only temp_name's exact form is a writer's temporary; every other name is somebody's.
 TEST(Temporaries, OnlyTheExactFormNamesAWriter) {

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClCase{"rested_once", 2, {{2, 1}, {40, 1}, {40, 0}, {41, 0}, {42, 1}}},
         ClCase{"zero_every_call", 0, {{0, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 1}}},
         ClCase{"negative_every_call", -5, {{0, 1}, {0, 1}, {3, 1}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(Checks, ClChkZeroMarksTheCurrentTick) {
     to_tick(20);
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Twice a tick: one tick gives both, the next ends the burst and clears: one a tick.
         MiCase{"two_twice_a_tick", 2, 2, {{1, 1}, {0, 0}, {1, 1}, {0, 0}, {1, 1}}},
         MiCase{"exactly_num_plus_two", 4, 6, {burst(4, 6), burst(4, 6), burst(4, 6)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(Checks, MiChkALoweredCountStillEndsTheBurst) {
     // A fast level leaves the counter at 6; the next level asks for 2 a tick.

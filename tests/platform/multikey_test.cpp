@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"grey_up_released", {{0x48, 255}}, {0xE0, 0xC8}, {{0x48, 0}}},
         // A controller reply is taken as a release too.
         TableCase{"controller_reply", {{0x7A, 255}}, {0xFA}, {{0x7A, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(Keyboard, TheRingHoldsOnlyTheLatestPress) {
     press(0x1E);  // A

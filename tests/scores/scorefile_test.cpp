@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"two_bytes", true, with_bytes(kPrefix, {0x34, 0x12}), 0x11223344, 0x11221234},
         StartCase{"no_bytes", true, kPrefix, 0x11223344, 0x11223344},
         StartCase{"empty", true, {}, 777, 777}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // ---- the table read --------------------------------------------------------------------------
 

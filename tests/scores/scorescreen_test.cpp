@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         RankCase{"just_above_the_tenth_is_tenth", tens(), 101, 9},
         RankCase{"above_all", tens(), 5000, 0},
         RankCase{"below_all", tens(), 99, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(HighScores, NoFileAtTheFirstScreenMakesTheDefaultsBeforeRanking) {
     pw::score = 500;
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WaitCase{"a_table_shown_unchanged_waits_two_seconds", 0, EndInput::none, 2 * kSecond, 10 * kMs},
                       WaitCase{"a_key_waiting_cuts_the_second_second", 0, EndInput::key_held, 1 * kSecond, 10 * kMs},
                       WaitCase{"after_a_name_one_second_more", 20000, EndInput::name_entered, 1300 * kMs, 200 * kMs}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 // ---- the table as drawn ---------------------------------------------------------------------------
 
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, OtherKeys,
                          ::testing::Values(IgnoredKey{"tab", kScanTab, false}, IgnoredKey{"grey_left", kScanLeft, true},
                                            IgnoredKey{"keypad_left", kScanLeft, false}, IgnoredKey{"f1", kScanF1, false},
                                            IgnoredKey{"escape", kScanEsc, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(NameEntry, KeysPressedBeforeTheEntryAreNotTyped) {
     // Keys of the play were let go long ago: the ring is empty when the entry starts.

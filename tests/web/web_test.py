@@ -4,7 +4,8 @@
     web_test.py --site SITE --data RUN_DIR --replay PIPEWELL_REPLAY CASE
     web_test.py ... figures        the page's size, load time, idle load and key latency
 
-CASE is one of: title, play, replay, table, pause, banner, touch, storage, offline, tabs, options. Exit status 0 passed, 1 failed.
+CASE is one of: title, play, replay, table, pause, banner, touch, layout, laptop, storage, offline, update, tabs,
+watch, watch_speed, options, audit (Lighthouse, --runs N times). Exit status 0 passed, 1 failed.
 """
 import argparse
 import base64
@@ -154,9 +155,10 @@ class Page:
 
     def phone(self, w, h, touch=True, scale=2):
         """The viewport of a phone or tablet of w x h CSS pixels, with a touch screen or without."""
+        # The touch screen first: the page looks at it again when the size changes.
+        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
         self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": w, "height": h, "deviceScaleFactor": scale, "mobile": touch})
-        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
 
     def centre(self, element_id):
         r = self.js("var r = document.getElementById(arguments[0]).getBoundingClientRect();"
@@ -367,18 +369,24 @@ def piece_top(rgb, c):
     return None
 
 
-LAYOUTS = [(390, 844), (844, 390), (768, 1024), (1024, 768), (1280, 800), (1920, 1080)]
+# Every kind of screen from the smallest phone to a large monitor, upright and on its side: the
+# sizes where controls met before (375 x 548, 360 x 560, 412 x 600: Esc over Enter) among them.
+LAYOUTS = [(320, 480), (360, 560), (375, 548), (412, 600), (360, 640), (375, 667), (390, 844), (412, 915),
+           (600, 960), (768, 1024), (1024, 1366), (480, 320), (548, 375), (560, 360), (640, 360), (667, 375),
+           (844, 390), (915, 412), (1024, 768), (1280, 800), (1366, 768), (1920, 1080), (2560, 1440)]
 THUMB = ["left", "right", "turn", "drop", "enter", "esc"]
+CONTROLS = ["pause", "options", "fullscreen", "type", "touch-mode"] + THUMB
 
 
 def layout_faults(p, touch):
     """What is wrong with the page's layout as it stands: controls off the screen, over the
-    picture or over each other, touch targets under 56 px."""
+    picture or over each other, a control under 48 px for a finger (24 px for a pointer), Esc
+    near Enter."""
     boxes = p.js("""var out = {};
-        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
         ids.forEach(function (id) {
-          var e = document.getElementById(id), r = e.getBoundingClientRect();
-          if (r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
+          var e = document.getElementById(id), r = e && e.getBoundingClientRect();
+          if (r && r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
         });
         out.view = [0, 0, window.innerWidth, window.innerHeight];
         return out;""")
@@ -391,6 +399,7 @@ def layout_faults(p, touch):
         faults.append("the picture is not 4:3")
     def meets(a, b):
         return a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5
+    least = 48 if touch else 24
     names = sorted(boxes)
     for n in names:
         b = boxes[n]
@@ -398,31 +407,37 @@ def layout_faults(p, touch):
             faults.append(n + " is off the screen %r" % b)
         if meets(b, pic):
             faults.append(n + " lies over the picture")
-        if touch and n in THUMB and (b[2] - b[0] < 56 or b[3] - b[1] < 56):
-            faults.append(n + " is smaller than 56 px")
+        if n in CONTROLS and (b[2] - b[0] < least - 0.5 or b[3] - b[1] < least - 0.5):
+            faults.append("%s is smaller than %d px (%.0f x %.0f)" % (n, least, b[2] - b[0], b[3] - b[1]))
     for i, m in enumerate(names):
         for n in names[i + 1:]:
             if meets(boxes[m], boxes[n]):
                 faults.append(m + " and " + n + " overlap")
     if touch and not all(n in boxes for n in THUMB):
         faults.append("a touch button is missing: %s" % [n for n in THUMB if n not in boxes])
+    if "enter" in boxes and "esc" in boxes:
+        e, x = boxes["enter"], boxes["esc"]
+        apart = max(e[0] - x[2], x[0] - e[2], e[1] - x[3], x[1] - e[3])
+        if apart < 96:
+            faults.append("Esc is %.0f px from Enter (96 at least)" % apart)
     return faults
 
 
 def check_layouts(p, a, touch):
+    faults = []
     for w, h in LAYOUTS:
         p.phone(w, h, touch, 1)
         wait_for("the layout at %dx%d" % (w, h), lambda: p.js("return [window.innerWidth, window.innerHeight]") == [w, h], 5)
         p.js("return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); })")
-        faults = layout_faults(p, touch)
+        faults += ["%dx%d %s: %s" % (w, h, "touch" if touch else "desk", f) for f in layout_faults(p, touch)]
         p.shot(a.shots and os.path.join(a.shots, "layout-%dx%d-%s.png" % (w, h, "touch" if touch else "desk")))
-        check(not faults, "the layout at %dx%d %s: %s" % (w, h, "with touch" if touch else "without", "; ".join(faults)))
+    check(not faults, "the layouts: " + "; ".join(faults))
 
 
 def case_touch(p, a):
     """On a phone: a 50 ms tap on Left or Right moves the piece one column, 10 taps out of 10; a
     finger held on Left moves it on as a held key does; swipes and pinches neither scroll nor zoom
-    the page; every layout keeps its controls clear of the picture and of each other."""
+    the page."""
     p.phone(390, 844)
     p.open("?time=1000")
     check(p.js("return document.body.classList.contains('touch') && document.body.classList.contains('portrait')"),
@@ -488,8 +503,52 @@ def case_touch(p, a):
     view = p.js("return [window.visualViewport.scale, window.scrollX, window.scrollY, document.scrollingElement.scrollTop]")
     check(view == [1, 0, 0, 0], "no zoom and no scroll after swipes and pinches: %r" % view)
     check(not p.js("return pipewell.ended"), "the game plays on after the gestures")
+
+
+# A laptop with a touch screen beside its touchpad: the touchpad is the first pointer.
+TOUCH_LAPTOP_STAND_IN = """
+(function () {
+  var mm = window.matchMedia.bind(window);
+  var laptop = { '(pointer: coarse)': false, '(pointer: fine)': true, '(any-pointer: coarse)': true, '(any-pointer: fine)': true };
+  window.matchMedia = function (q) {
+    if (q in laptop) return { matches: laptop[q], media: q, addListener: function () {}, removeListener: function () {},
+                              addEventListener: function () {}, removeEventListener: function () {} };
+    return mm(q);
+  };
+  Object.defineProperty(Navigator.prototype, 'maxTouchPoints', { get: function () { return 10; }, configurable: true });
+})();
+"""
+
+
+def case_layout(p, a):
+    """At every size of the table, with a touch screen and without: no control over another or
+    over the picture, none off the screen or too small for its finger or pointer, Esc far from
+    Enter, the picture 4:3."""
+    p.open("?time=1000")
     check_layouts(p, a, True)
     check_layouts(p, a, False)
+
+
+def case_laptop(p, a):
+    """A laptop with a touch screen gets the desk's layout and a Touch button that brings the
+    thumbs' buttons, kept for the next visit, and takes them away."""
+    p.before_scripts(TOUCH_LAPTOP_STAND_IN)
+    p.open("?time=1000")
+    def kind():
+        return p.js("return ['desk', 'touch'].filter(function (c) { return document.body.classList.contains(c); })"
+                    " .concat([document.getElementById('touch-mode').offsetParent !== null])")
+    check(kind() == ["desk", True], "a touch laptop: the desk's layout and a Touch button (%r)" % kind())
+    faults = layout_faults(p, False)
+    check(not faults, "the touch laptop's desk layout: " + "; ".join(faults))
+    for want in ("touch", "desk"):
+        p.d.find_element(By.ID, "touch-mode").click()
+        wait_for("the %s layout" % want, lambda: kind()[0] == want, 5)
+        faults = layout_faults(p, want == "touch")
+        check(not faults, "the touch laptop's %s layout: %s" % (want, "; ".join(faults)))
+        p.shot(a.shots and os.path.join(a.shots, "laptop-%s.png" % want))
+        if want == "touch":
+            p.open("?time=1000")
+            check(kind() == ["touch", True], "the thumbs' buttons kept for the next visit (%r)" % kind())
 
 
 def replay_script():
@@ -748,6 +807,31 @@ def case_watch(p, a):
     check(after == low_table() and kept_files(p)["/save/score.dat"] == low_table(), "watching left the player's table as it was")
 
 
+def case_watch_speed(p, a):
+    """A recording watched at x2, x4 and x8 runs at two, four and eight times the game's 18.2 ticks
+    a second, within 5 %, measured on the page's own clock while the recording plays."""
+    script = leak_script() + "at 1400 quit\n"
+    _, _, _, rec = native_run(a, script, None, record=True)
+    p.put("long.txt", rec)
+    p.open("?watch=long.txt")
+    wait_for("watching", lambda: p.js("return pipewell.watch"), 20)
+    p.wait_tick(20)
+    rates = []
+    for speed, seconds in ((2, 2.0), (4, 2.0), (8, 3.0)):
+        while p.js("return pipewell.watchSpeed") < speed:
+            p.key(Keys.RIGHT, 0.02)
+        check(p.js("return pipewell.watchSpeed") == speed, "the speed is x%d" % speed)
+        p.wait_tick(p.ticks() + 3)  # the new speed's first naps are behind it
+        t0, ms0 = p.js("return [pipewell.ticks(), performance.now()]")
+        want = 18.2065 * speed
+        p.wait_tick(t0 + int(want * seconds))
+        t1, ms1 = p.js("return [pipewell.ticks(), performance.now()]")
+        rates.append((speed, (t1 - t0) * 1000.0 / (ms1 - ms0)))
+    print("watch speed: " + ", ".join("x%d %.1f ticks/s (want %.1f)" % (s, r, 18.2065 * s) for s, r in rates))
+    for speed, rate in rates:
+        check(abs(rate / (18.2065 * speed) - 1) <= 0.05, "x%d plays %.1f ticks a second, not %.1f" % (speed, rate, 18.2065 * speed))
+
+
 def case_storage(p, a):
     """Without IndexedDB, and with IndexedDB refusing to open (storage blocked), the page plays,
     and says on the page that the table cannot be kept."""
@@ -787,16 +871,134 @@ def case_offline(p, a):
               im.onerror = function () { ok([i.src, i.sizes, 'missing']); };
               im.src = i.src;
             });
-          })).then(function (l) { done({ name: m.name, display: m.display, icons: l }); });
+          })).then(function (l) { done({ name: m.name, display: m.display, orientation: m.orientation || null, icons: l }); });
         }).catch(function (e) { done({ error: String(e) }); });""")
     check("error" not in icons, "the manifest parses offline: %r" % icons)
     check(icons["name"] == "pipewell" and icons["display"] in ("standalone", "fullscreen"), "the manifest's name and display")
     for src, sizes, got in icons["icons"]:
         check(sizes == got, "the icon %s is there at %s (%s)" % (src, sizes, got))
+    check(icons["orientation"] is None, "the manifest leaves the orientation to the player (%r)" % icons["orientation"])
+    # A launcher cuts its own shape out of a maskable icon: opaque to every edge, and nothing but
+    # the background outside the middle circle of 80 % of the side, which every mask keeps.
+    masks = p.d.execute_async_script("""var done = arguments[0];
+        fetch('manifest.webmanifest').then(function (r) { return r.json(); }).then(function (m) {
+          var list = m.icons.filter(function (i) { return i.purpose === 'maskable'; });
+          return Promise.all(list.map(function (i) {
+            return new Promise(function (ok) {
+              var im = new Image();
+              im.onload = function () {
+                var n = im.naturalWidth, c = document.createElement('canvas');
+                c.width = c.height = n;
+                var x = c.getContext('2d');
+                x.drawImage(im, 0, 0);
+                var d = x.getImageData(0, 0, n, n).data, clear = 0, outside = 0, inside = 0;
+                for (var y = 0; y < n; ++y) for (var q = 0; q < n; ++q) {
+                  var k = (y * n + q) * 4, r = Math.hypot(q + 0.5 - n / 2, y + 0.5 - n / 2);
+                  if (d[k + 3] !== 255) clear++;
+                  var back = d[k] === d[0] && d[k + 1] === d[1] && d[k + 2] === d[2];
+                  if (!back && r > 0.4 * n) outside++;
+                  if (!back && r <= 0.4 * n) inside++;
+                }
+                ok([i.sizes, clear, outside, inside]);
+              };
+              im.onerror = function () { ok([i.sizes, -1, -1, 0]); };
+              im.src = i.src;
+            });
+          }));
+        }).then(done, function (e) { done(String(e)); });""")
+    check(sorted(m[0] for m in masks) == ["192x192", "512x512"], "maskable icons at 192 and 512: %r" % masks)
+    for sizes, clear, outside, inside in masks:
+        check(clear == 0 and outside == 0 and inside > 0,
+              "the maskable %s icon: %d see-through pixels, %d drawn outside the safe circle, %d inside" % (sizes, clear, outside, inside))
     caches = p.d.execute_async_script("var done = arguments[0]; caches.keys().then(done);")
     check(len([c for c in caches if c.startswith("pipewell-")]) == 1, "one cache for this version: %r" % caches)
     p.d.execute_cdp_cmd("Network.emulateNetworkConditions",
                         {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+
+def new_version(p, marker, days, honest=True):
+    """The site as a new build lays it: index.html changed, the service worker naming its new hash
+    and a new cache (or, not honest, a worker whose list names a hash the file served is not: a
+    half-copied upload, a stale copy on the way). Every file dated days back, as a copy keeps
+    its build's dates (`days` back, later than the last version's), and served without
+    Cache-Control, as a plain static server does."""
+    import hashlib
+    import re
+    index = os.path.join(p.site, "index.html")
+    with open(index, "rb") as f:
+        html = f.read().replace(b"</body>", b"<!-- " + marker.encode() + b" -->\n</body>")
+    with open(index, "wb") as f:
+        f.write(html)
+    sw_path = os.path.join(p.site, "sw.js")
+    with open(sw_path) as f:
+        sw = f.read()
+    digest = hashlib.sha256(html if honest else html + b" ").hexdigest()
+    sw = re.sub(r"'index.html': '[0-9a-f]+'", "'index.html': '%s'" % digest, sw)
+    version = hashlib.sha256((sw + marker).encode()).hexdigest()[:16]
+    sw = re.sub(r"pipewell-[0-9a-f]{16}", "pipewell-" + version, sw)
+    with open(sw_path, "w") as f:
+        f.write(sw)
+    days_back(p.site, days)
+    return "pipewell-" + version
+
+
+def days_back(site, days):
+    when = time.time() - days * 86400
+    for top, _, names in os.walk(site):
+        for n in names:
+            os.utime(os.path.join(top, n), (when, when))
+
+
+def caches_of(p):
+    return sorted(c for c in p.d.execute_async_script("var done = arguments[0]; caches.keys().then(done);")
+                  if c.startswith("pipewell-"))
+
+
+def update_outcome(p):
+    """Asks the browser to look for a new version now; the new worker's end: 'installed' (ready,
+    waiting for the page), 'redundant' (refused) or 'none' (nothing new)."""
+    return p.d.execute_async_script("""var done = arguments[0];
+        navigator.serviceWorker.getRegistration().then(function (reg) {
+          return reg.update().then(function () {
+            var w = reg.installing;
+            if (!w) return done(reg.waiting ? 'installed' : 'none');
+            var seen = function () { if (w.state === 'installed' || w.state === 'redundant') done(w.state); };
+            w.addEventListener('statechange', seen);
+            seen();
+          });
+        }).catch(function (e) { done('error: ' + e); });""")
+
+
+def case_update(p, a):
+    """A site on a plain static server (files dated days back, Last-Modified and no Cache-Control,
+    so that the browser's own cache holds them for hours): a new build is fetched past that
+    cache, checked file by file, and offered with Reload, which shows the new page; a build whose
+    files are not those its list names is refused whole and the old version plays on."""
+    want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
+    days_back(p.site, 5)
+    p.open("?time=1000")
+    wait_for("the offline copy", lambda: p.js("return !!navigator.serviceWorker.controller"), 30)
+    first = caches_of(p)
+    p.open("?time=1000")  # a second visit: the browser's cache holds every file now
+    for marker, days, honest, outcome in (("version two", 3, True, "installed"), ("version three", 2, False, "redundant")):
+        cache = new_version(p, marker, days, honest)
+        check(update_outcome(p) == outcome, "%s: the new worker ends %s" % (marker, outcome))
+        if honest:
+            wait_for("the page's offer of the new version", lambda: p.js(
+                "var b = document.getElementById('reload'); return !!b && b.offsetParent !== null"), 10)
+            p.shot(a.shots and os.path.join(a.shots, "update-offered.png"))
+            p.d.find_element(By.ID, "reload").click()
+            wait_for("the new page", lambda: p.js("return !!(window.pipewell && pipewell.ready) && "
+                                                  "document.documentElement.outerHTML.indexOf(arguments[0]) >= 0", marker), 30)
+            check(caches_of(p) == [cache], "only the new version's cache is left: %r (was %r)" % (caches_of(p), first))
+            kept = cache
+        else:
+            check(not p.js("var b = document.getElementById('reload'); return !!b && b.offsetParent !== null"),
+                  "%s: no new version is offered" % marker)
+            check(caches_of(p) == [kept], "%s: the version played on is kept: %r" % (marker, caches_of(p)))
+        p.open("?time=1000")
+        wait_for("the title (%s)" % marker, lambda: p.screen() == want, 20, 0.05)
+        check("version two" in p.js("return document.documentElement.outerHTML"), "%s: the page is version two" % marker)
 
 
 def case_pause(p, a):
@@ -1005,6 +1207,74 @@ def case_busy(p, a):
     p.close = lambda: None
 
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+LIGHTHOUSE = os.path.join(ROOT, "tools", "lighthouse", "node_modules", "lighthouse", "cli", "index.js")
+AUDITED = ("performance", "accessibility", "best-practices", "seo")
+
+
+def site_server(site):
+    """The server `make web-serve` runs (tools/serve-site.py), on a free port of 127.0.0.1."""
+    import importlib.util
+    spec = importlib.util.spec_from_file_location("serve_site", os.path.join(ROOT, "tools", "serve-site.py"))
+    mod = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(mod)
+    server = mod.serve(site, 0, quiet=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def lighthouse(url, root):
+    """One Lighthouse audit of url as a phone on a slow network sees it: {category: score}, and
+    its figures."""
+    if not os.path.exists(LIGHTHOUSE):
+        raise Failure(LIGHTHOUSE + " is missing (tools/setup-deps.sh test installs Lighthouse with npm)")
+    flags = "--headless=new --disable-gpu --no-first-run --user-data-dir=" + os.path.join(root, "lighthouse-profile")
+    if os.geteuid() == 0:
+        flags += " --no-sandbox"
+    out = os.path.join(root, "audit.json")
+    r = subprocess.run(["node", LIGHTHOUSE, url, "--quiet", "--output=json", "--output-path=" + out,
+                        "--only-categories=" + ",".join(AUDITED), "--chrome-flags=" + flags],
+                       env=dict(os.environ, CHROME_PATH=CHROMIUM), capture_output=True, timeout=180)
+    if r.returncode != 0 or not os.path.exists(out):
+        raise Failure("Lighthouse failed (%d): %s" % (r.returncode, r.stderr.decode("utf-8", "replace")[-600:]))
+    with open(out) as f:
+        report = json.load(f)
+    shutil.rmtree(os.path.join(root, "lighthouse-profile"), ignore_errors=True)
+    scores = {c: report["categories"][c]["score"] for c in AUDITED}
+    figures = {k: report["audits"][k].get("displayValue", "") for k in
+               ("first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "cumulative-layout-shift", "speed-index")}
+    short = []
+    for c in AUDITED:
+        for ref in report["categories"][c]["auditRefs"]:
+            x = report["audits"][ref["id"]]
+            if ref["weight"] > 0 and x.get("score") is not None and x["score"] < 1:
+                short.append("%s %s %.2f %s" % (c, ref["id"], x["score"], x.get("displayValue", "")))
+    return scores, figures, short
+
+
+def case_audit(p, a):
+    """Lighthouse on a phone, a.runs times over the site as `make web-serve` serves it: performance,
+    accessibility, best practices and SEO at 0.95 or more in every run."""
+    p.close()
+    p.close = lambda: None
+    root = tempfile.mkdtemp(prefix="pipewell-audit-")
+    server = site_server(a.site)
+    try:
+        url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+        low = []
+        for n in range(a.runs):
+            scores, figures, short = lighthouse(url, root)
+            print("audit %d: %s | %s" % (n + 1, ", ".join("%s %.2f" % (c, scores[c] or 0) for c in AUDITED),
+                                         ", ".join("%s %s" % kv for kv in figures.items())))
+            for line in short:
+                print("  below 1: " + line)
+            low += ["run %d: %s %.2f" % (n + 1, c, scores[c] or 0) for c in AUDITED if (scores[c] or 0) < 0.95]
+        check(not low, "every category at 0.95 or more in every run: " + "; ".join(low))
+    finally:
+        server.shutdown()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 CASES = {n[5:]: f for n, f in globals().items() if n.startswith("case_")}
 
 
@@ -1014,6 +1284,7 @@ def main():
     ap.add_argument("--data", required=True)
     ap.add_argument("--replay", required=True)
     ap.add_argument("--shots", default="")
+    ap.add_argument("--runs", type=int, default=1, help="audit: how many Lighthouse runs")
     ap.add_argument("case", choices=sorted(CASES))
     a = ap.parse_args()
     a.replay = os.path.abspath(a.replay)

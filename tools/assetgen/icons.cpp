@@ -51,12 +51,14 @@ Canvas icon_picture() {
     return c;
 }
 
-std::vector<std::uint8_t> icon_rgba(int size) {
+namespace {
+
+// The picture at `size` by `size` pixels. Each pixel averages 8 by 8 looks at the picture: sharp
+// where it is enlarged, smooth where it is made smaller. Colour is weighted by coverage so the
+// see-through edge does not darken.
+std::vector<std::uint8_t> rgba_of(const Canvas& pic, int size) {
     if (size <= 0) throw std::invalid_argument("icon size");
-    const Canvas pic = icon_picture();
     const Palette p = game_palette();
-    // Each pixel averages 8 by 8 looks at the picture: sharp where it is enlarged, smooth where
-    // it is made smaller. Colour is weighted by coverage so the see-through edge does not darken.
     constexpr int kLooks = 8;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
@@ -64,8 +66,8 @@ std::vector<std::uint8_t> icon_rgba(int size) {
             double r = 0, g = 0, b = 0, a = 0;
             for (int j = 0; j < kLooks; ++j)
                 for (int i = 0; i < kLooks; ++i) {
-                    const int sx = static_cast<int>((x + (i + 0.5) / kLooks) * kSide / size);
-                    const int sy = static_cast<int>((y + (j + 0.5) / kLooks) * kSide / size);
+                    const int sx = static_cast<int>((x + (i + 0.5) / kLooks) * pic.w() / size);
+                    const int sy = static_cast<int>((y + (j + 0.5) / kLooks) * pic.h() / size);
                     const std::uint8_t v = pic.get(sx, sy);
                     if (v == pal::kBlack) continue;
                     r += level8(p[v].r);
@@ -84,21 +86,49 @@ std::vector<std::uint8_t> icon_rgba(int size) {
     return out;
 }
 
+void write_png(const std::filesystem::path& path, int size, const std::vector<std::uint8_t>& px) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(size);
+    img.height = static_cast<png_uint_32>(size);
+    img.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&img, path.string().c_str(), 0, px.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + path.string() + ": " + img.message);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> icon_rgba(int size) { return rgba_of(icon_picture(), size); }
+
+Canvas maskable_picture() {
+    // The ring takes half the side, so that its corners stay well inside the round mask (a
+    // circle of 80 % of the side) while the well's colour fills every shape a launcher cuts.
+    constexpr int kFull = 4 * kTileW;
+    Canvas c(kFull, kFull, pal::kWell);
+    const Canvas ring = icon_picture();
+    for (int y = kPiecesY; y < kPiecesY + 2 * kTileH; ++y)
+        for (int x = kPiecesX; x < kPiecesX + 2 * kTileW; ++x) {
+            const std::uint8_t v = ring.get(x, y);
+            c.set(x - kPiecesX + kTileW, y - kPiecesY + (kFull - 2 * kTileH) / 2, v == pal::kBlack ? pal::kWell : v);
+        }
+    return c;
+}
+
+std::vector<std::uint8_t> maskable_rgba(int size) { return rgba_of(maskable_picture(), size); }
+
 void write_icons(const std::string& out) {
     for (int size : kIconSizes) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         const std::filesystem::path dir = std::filesystem::path(out) / name / "apps";
         std::filesystem::create_directories(dir);
-        const std::string path = (dir / "pipewell.png").string();
-        std::vector<std::uint8_t> px = icon_rgba(size);
-        png_image img{};
-        img.version = PNG_IMAGE_VERSION;
-        img.width = static_cast<png_uint_32>(size);
-        img.height = static_cast<png_uint_32>(size);
-        img.format = PNG_FORMAT_RGBA;
-        if (!png_image_write_to_file(&img, path.c_str(), 0, px.data(), 0, nullptr))
-            throw std::runtime_error("cannot write " + path + ": " + img.message);
+        write_png(dir / "pipewell.png", size, icon_rgba(size));
     }
+}
+
+void write_maskable_icons(const std::string& out) {
+    std::filesystem::create_directories(out);
+    for (int size : kMaskableSizes)
+        write_png(std::filesystem::path(out) / ("pipewell-maskable-" + std::to_string(size) + ".png"), size, maskable_rgba(size));
 }
 
 }  // namespace ag

@@ -1,6 +1,6 @@
-// assetgen OUTDIR [--preview DIR] [--icons DIR]: writes every data file of the game into OUTDIR and,
-// on request, PNG pictures of them into DIR and the desktop icons into an icon theme folder. The
-// same bytes on every run.
+// assetgen OUTDIR [--preview DIR] [--icons DIR] [--maskable DIR]: writes every data file of the
+// game into OUTDIR and, on request, PNG pictures of them into DIR, the desktop icons into an icon
+// theme folder and the page's maskable icons into a folder of their own. The same bytes on every run.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -12,19 +12,20 @@
 #include "preview.hpp"
 
 int main(int argc, char** argv) {
-    std::string out, preview, icons;
+    std::string out, preview, icons, maskable;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--preview" && i + 1 < argc) preview = argv[++i];
         else if (a == "--icons" && i + 1 < argc) icons = argv[++i];
+        else if (a == "--maskable" && i + 1 < argc) maskable = argv[++i];
         else if (out.empty() && !a.empty() && a[0] != '-') out = a;
         else {
-            std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR] [--icons DIR]\n");
+            std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR] [--icons DIR] [--maskable DIR]\n");
             return 2;
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR] [--icons DIR]\n");
+        std::fprintf(stderr, "usage: assetgen OUTDIR [--preview DIR] [--icons DIR] [--maskable DIR]\n");
         return 2;
     }
     try {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
             ag::write_previews(preview);
         }
         if (!icons.empty()) ag::write_icons(icons);
+        if (!maskable.empty()) ag::write_maskable_icons(maskable);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "assetgen: %s\n", e.what());
         return 1;

@@ -147,13 +147,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::vector<double> ms;
+    std::vector<double> after_step;  // for each press seen: how long after the fall step it was sent
     int unseen = 0;
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> spread(0, 25000);  // microseconds: more than one refresh
     for (int i = 0; i < presses + unseen && unseen < presses * 2; ++i) {
         // In step with the fall: press just after a step, while the next is far off.
         Clock::time_point at;
-        watch.changes(watch.grab(), Clock::now() + std::chrono::seconds(3), at);
+        const bool stepped = watch.changes(watch.grab(), Clock::now() + std::chrono::seconds(3), at);
+        const Clock::time_point step = stepped ? at : Clock::now();
         // A fall step shows at a present, and presents come at a steady rate: a fixed wait would
         // press at the same point between two presents every time. Spread the presses over it.
         std::this_thread::sleep_for(std::chrono::microseconds(40000 + spread(rng)));
@@ -169,15 +171,21 @@ int main(int argc, char** argv) {
             continue;
         }
         ms.push_back(std::chrono::duration<double, std::milli>(at - sent).count());
+        after_step.push_back(std::chrono::duration<double, std::milli>(sent - step).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
     if (ms.empty()) {
         std::printf("%s: no press showed (%d tried)\n", key_name, unseen);
         return 1;
     }
-    std::printf("%s to the changed picture: median %.1f ms, 90th percentile %.1f ms, best %.1f, worst %.1f "
-                "(%zu presses seen, %d left out)\n",
-                key_name, percentile(ms, 0.5), percentile(ms, 0.9), *std::min_element(ms.begin(), ms.end()),
+    std::printf("%s to the changed picture: median %.1f ms, 90th percentile %.1f ms, 99th percentile %.1f ms, best %.1f, "
+                "worst %.1f (%zu presses seen, %d left out)\n",
+                key_name, percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 0.99), *std::min_element(ms.begin(), ms.end()),
                 *std::max_element(ms.begin(), ms.end()), ms.size(), unseen);
+    // The slow ones, each with how long after the fall step it was pressed: a slow turn that
+    // comes at one moment of the fall's rhythm has its cause there.
+    const double slow = percentile(ms, 0.5) + 3;
+    for (std::size_t i = 0; i < ms.size(); ++i)
+        if (ms[i] > slow) std::printf("  slow: press %zu, %.1f ms, sent %.1f ms after a fall step\n", i + 1, ms[i], after_step[i]);
     return 0;
 }

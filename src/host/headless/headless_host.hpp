@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/recorder.hpp"
 #include "host/run_program.hpp"
 #include "pc/pc.hpp"

@@ -41,6 +41,17 @@ void Menu::say(std::string text, bool warning) {
     redraw_ = true;
 }
 
+void Menu::set_pads(int count) {
+    if (count == pads_) return;
+    pads_ = count;
+    if (open_) redraw_ = true;
+}
+
+std::string Menu::notice() const {
+    if (!message_.empty() || page_ != Page::Pad || pads_ != 0) return message_;
+    return "No pad is connected: plug one in to bind its buttons";
+}
+
 void Menu::key(int usage) {
     if (!open_) return;
     if (mode_ == Mode::WaitKey) {

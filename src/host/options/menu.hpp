@@ -85,6 +85,12 @@ public:
     bool confirm_yes() const { return confirm_yes_; }
     const std::string& message() const { return message_; }
     bool message_is_warning() const { return warning_; }
+    // How many pads the host has open; -1 (as made): the host does not say.
+    void set_pads(int count);
+    // What the message lines show: the last message, else on the Pad page, with no pad
+    // connected, that none is.
+    std::string notice() const;
+    bool notice_is_warning() const { return message_.empty() ? page_ == Page::Pad && pads_ == 0 : warning_; }
     std::vector<Line> lines() const { return lines_of(page_, values_); }
     // Whether a slot's key is also read as another game key (a key clash the game will feel).
     bool key_clashes(GameKey k, int slot) const;
@@ -115,6 +121,7 @@ private:
     int line_ = 0;
     int slot_ = 0;
     bool confirm_yes_ = true;
+    int pads_ = -1;
     std::string message_;
     bool warning_ = false;
     bool changed_ = false;

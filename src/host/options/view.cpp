@@ -125,6 +125,36 @@ void draw_slots(const Menu& m, const Painter& P, int row, const Line& l, bool se
 
 }  // namespace
 
+std::vector<std::string> wrap_words(std::string_view text, int width) {
+    std::vector<std::string> lines;
+    const auto w = static_cast<std::size_t>(std::max(1, width));
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        std::string_view word = text.substr(at, end - at);
+        at = end;
+        if (!line.empty() && line.size() + 1 + word.size() <= w) {
+            line += ' ';
+            line += word;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(std::move(line));
+        line.clear();
+        while (word.size() > w) {
+            lines.emplace_back(word.substr(0, w));
+            word.remove_prefix(w);
+        }
+        line = std::string(word);
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
 PanelLayout panel_layout(int w, int h) {
     PanelLayout p;
     const int unit_w = kPanelCols * kCellW + 2 * kPanelPad, unit_h = kPanelRows * kCellH + 2 * kPanelPad;
@@ -184,13 +214,16 @@ void draw_menu(const Menu& m, const Canvas& c) {
     }
 
     c.fill(p.cell_x(0), p.cell_y(kMessageRow - 1) + kCellH * p.scale / 2, kPanelCols * kCellW * p.scale, p.scale, kEdge);
-    if (!m.message().empty()) P.text(kLabelCol, kMessageRow, fit(m.message(), kPanelCols - kLabelCol), m.message_is_warning() ? kWarn : kNote);
+    const auto said = wrap_words(m.notice(), kPanelCols - kLabelCol);
+    for (std::size_t i = 0; i < said.size() && i < static_cast<std::size_t>(kMessageRows); ++i)
+        P.text(kLabelCol, kMessageRow + static_cast<int>(i), said[i], m.notice_is_warning() ? kWarn : kNote);
     if (m.mode() == Menu::Mode::Confirm) {
-        P.box(kYes.col, kHintRow, kYes.width, kSlotBox);
+        // The answer Enter gives stands out; Left and Right move it.
+        P.box(kYes.col, kHintRow, kYes.width, m.confirm_yes() ? kSlotBox : kBar);
         P.text(kYes.col + 1, kHintRow, "Yes", kText);
-        P.box(kNo.col, kHintRow, kNo.width, kBar);
+        P.box(kNo.col, kHintRow, kNo.width, m.confirm_yes() ? kBar : kSlotBox);
         P.text(kNo.col + 1, kHintRow, "No", kText);
-        P.text(kNo.col + kNo.width + 2, kHintRow, "Enter: yes  Esc: no", kDim);
+        P.text(kNo.col + kNo.width + 2, kHintRow, "Left/Right: choose", kDim);
         return;
     }
     const Line* sel = m.line() >= 0 && m.line() < static_cast<int>(ls.size()) ? &ls[static_cast<std::size_t>(m.line())] : nullptr;

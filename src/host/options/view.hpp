@@ -3,14 +3,19 @@
 // it reads alike in a small window and full screen. The same layout answers where a tap landed.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "host/options/menu.hpp"
 #include "host/options/paint.hpp"
 
 namespace host::options {
 
-// The panel in character cells: a strip of tabs, the page's lines, a message and a hint.
-inline constexpr int kPanelCols = 46, kPanelRows = 15, kPanelPad = 4;
-inline constexpr int kFirstItemRow = 3, kMessageRow = 13, kHintRow = 14;
+// The panel in character cells: a strip of tabs, the page's lines, a message of up to two lines
+// and a hint.
+inline constexpr int kPanelCols = 46, kPanelRows = 16, kPanelPad = 4;
+inline constexpr int kFirstItemRow = 3, kMessageRow = 13, kMessageRows = 2, kHintRow = 15;
 
 struct PanelLayout {
     int scale = 1;
@@ -20,6 +25,10 @@ struct PanelLayout {
     int cell_y(int row) const { return y + (kPanelPad + row * kCellH) * scale; }
 };
 PanelLayout panel_layout(int w, int h);
+
+// A message in lines of at most `width` letters, broken between words (a word longer than a
+// line, which no message has, alone is broken).
+std::vector<std::string> wrap_words(std::string_view text, int width);
 
 // Draws the open screen over a picture of w x h in c (nothing when it is closed).
 void draw_menu(const Menu& m, const Canvas& c);

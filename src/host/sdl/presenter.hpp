@@ -17,11 +17,15 @@
 #include "host/pacer.hpp"
 #include "host/scaler.hpp"
 #include "host/sdl/gl_choice.hpp"
+#include "host/sdl/x11_errors.hpp"
 
 namespace host {
 
 struct SdlDeleter {
-    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Window* w) const {
+        expect_hide(w);  // SDL hides a window before it destroys it
+        SDL_DestroyWindow(w);
+    }
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };

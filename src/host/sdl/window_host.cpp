@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/bridge.hpp"
+#include "host/notice.hpp"
 #include "host/png_writer.hpp"
 #include "host/screenshot.hpp"
 #include "host/run_program.hpp"
@@ -51,9 +52,6 @@ bool display_configured() {
 std::string video_drivers() {
     if (env_set("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
     std::string list;
-#ifndef __linux__
-    return list;  // the system's own window driver (a DISPLAY seen under wine names none of SDL's there)
-#endif
     if (env_set("DISPLAY")) list = "x11";
     if (env_set("WAYLAND_DISPLAY")) list += list.empty() ? "wayland" : ",wayland";
     return list;
@@ -101,9 +99,11 @@ std::vector<Rect> screens() {
 // its renderer needs (a window made anew while the window manager holds it can leave X events for
 // a window that is gone), and shown once its renderer is settled.
 WindowPtr open_window(const WindowConfig& config, const RendererPlan& plan) {
-    Size size = sane_window_size(config.size);
     SDL_Rect usable{0, 0, 0, 0};
-    if (size.w == 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 960, 720};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    // An asked-for size within the desktop; none asked: the first size, from the desktop.
+    Size size = fit_to_desktop(sane_window_size(config.size), known ? usable.w : 0, known ? usable.h : 0);
+    if (!known) usable = SDL_Rect{0, 0, 960, 720};
     if (size.w == 0) size = first_window_size(usable.w, usable.h);
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (config.has_position && on_some_screen(config.x, config.y, size, screens())) {
@@ -155,33 +155,55 @@ struct Outcome {
 };
 
 // A picture of the machine's screen, saved on the machine's thread: one the player asked for
-// (F12) under the next free screenshot name, kept in the recording as a shot line; one a watched
-// recording names, under that name. Both in the folder the game's own files go to.
-void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, Recorder* recorder) {
-    const std::filesystem::path folder = os::path_of(pc::save_folder().value_or("."));
-    std::optional<std::filesystem::path> path;
-    if (file.empty()) {
-        path = next_screenshot_path(folder);
-    } else if (pc::is_bare_name(file)) {
-        path = folder / file;
-    }
-    if (!path) {
-        if (file.empty())
-            std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n", kMaxScreenshots);
+// (F12) under the next free screenshot name in the player's folder, kept in the recording as a
+// shot line; one a watched recording names, under that name in the watched game's folder, by the
+// replay's rules (no link followed, nothing but a plain file written).
+void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, Recorder* recorder,
+               const std::optional<std::string>& shots_to) {
+    if (!file.empty()) {
+        if (!pc::is_bare_name(file)) return;
+        const std::string path = os::utf8_of(os::path_of(pc::save_folder().value_or(".")) / file);
+        const std::vector<std::uint8_t> png = encode_indexed_png(picture.pixels.data(), pc::kScreenW, pc::kScreenH, picture.dac.data());
+        std::string why;
+        if (!write_plain_file(path, png.data(), png.size(), &why))
+            std::fprintf(stderr, "pipewell: cannot write %s\n", printable(why).c_str());
         return;
     }
+    // Never elsewhere than the player's folder: one that cannot take the picture is said instead.
+    std::optional<std::string> mine;
+    if (!shots_to) {
+        const pc::SaveFolderState state = pc::save_folder_state();
+        if (state.trouble == pc::SaveTrouble::none) mine = pc::save_folder();
+        if (!mine) {
+            std::fprintf(stderr, "pipewell: cannot save the screenshot: %s\n",
+                         state.said.empty() ? "the data folder cannot be made" : state.said.c_str());
+            return;
+        }
+    }
+    const std::filesystem::path folder = os::path_of(shots_to ? *shots_to : *mine);
     std::string why;
+    if (shots_to && !make_shot_folder(*shots_to, &why)) {
+        std::fprintf(stderr, "pipewell: cannot make %s for the screenshot: %s\n", printable(*shots_to).c_str(), why.c_str());
+        say(not_saved_notice("Screenshot", reason_words(why)));
+        return;
+    }
+    const std::optional<std::filesystem::path> path = next_screenshot_path(folder);
+    if (!path) {
+        std::fprintf(stderr, "pipewell: no free screenshot name left (pipewell-0001.png to pipewell-%04d.png)\n", kMaxScreenshots);
+        say(kNoScreenshotNameNotice);
+        return;
+    }
     if (!write_frame_png(os::utf8_of(*path), picture, &why)) {
         std::fprintf(stderr, "pipewell: cannot write %s\n", why.c_str());
+        say(not_saved_notice("Screenshot", reason_words(why)));
         return;
     }
-    if (file.empty()) {
-        // The whole path: the player's data folder is not where a player would look first.
-        std::error_code ec;
-        const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
-        std::fprintf(stderr, "pipewell: screenshot %s\n", os::utf8_of(ec ? *path : whole).c_str());
-        if (recorder != nullptr) recorder->shot(us, path->filename().string());
-    }
+    // The whole path: the player's data folder is not where a player would look first.
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
+    std::fprintf(stderr, "pipewell: screenshot %s\n", os::utf8_of(ec ? *path : whole).c_str());
+    say(screenshot_notice(path->filename().string()));
+    if (recorder != nullptr) recorder->shot(us, path->filename().string());
 }
 
 // The program on the machine's own thread; when it ends, done is set and done_event wakes the window.
@@ -223,7 +245,8 @@ void note_end(const WindowLoop& loop, SDL_Window* window, WindowEnd* end) {
 
 }  // namespace
 
-int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, const WindowRun& run) {
+int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, const WindowRun& asked) {
+    WindowRun run = asked;
     quiet_sdl();
     if (!display_configured()) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
@@ -241,17 +264,32 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         WindowPtr window;
         Presenter presenter;
         if (!open_ready_window(config, plan, window, presenter)) return 1;
+        if (run.open_recording) {
+            std::string why;
+            run.recorder = run.open_recording(why);
+            if (run.recorder == nullptr && !why.empty()) {
+                std::fprintf(stderr, "pipewell: cannot record: %s\n", why.c_str());
+                return 2;
+            }
+        }
         Uint32 done_event = SDL_RegisterEvents(3);
         if (done_event == static_cast<Uint32>(-1)) done_event = SDL_USEREVENT;
         const Uint32 signal_event = done_event + 1;
         const Uint32 frame_event = done_event + 2;
         signals.start(signal_event);
+        // A notice said on any thread wakes the loop to show it (the frame event only wakes it).
+        notices().on_news([frame_event] {
+            SDL_Event ev{};
+            ev.type = frame_event;
+            SDL_PushEvent(&ev);
+        });
+        if (run.first_start && !config.watching) say(kFirstStartNotice);
 
         pc::RealClock clock;
         Bridge bridge(clock);
         bridge.set_tap_assist(config.tap_assist);
-        bridge.set_shot_handler([recorder = run.recorder](const Frame& f, std::uint64_t us, const std::string& file) {
-            save_shot(f, us, file, recorder);
+        bridge.set_shot_handler([recorder = run.recorder, shots_to = run.shots_to](const Frame& f, std::uint64_t us, const std::string& file) {
+            save_shot(f, us, file, recorder, shots_to);
         });
         if (run.watch != nullptr) bridge.watch(run.watch);
         bridge.watch_frames([frame_event] {
@@ -268,10 +306,12 @@ int run_window(int (*program)(), const WindowConfig& config, WindowEnd* end, con
         if (config.fullscreen) SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
         loop.run();
         game.join();
+        notices().on_news(nullptr);
         note_end(loop, window.get(), end);
     }  // the window closes before the text screen is printed
     if (outcome.error) std::rethrow_exception(outcome.error);
     write_text_screen(outcome.result.text, outcome.result.errors);
+    if (run.result != nullptr) *run.result = outcome.result;
     return outcome.result.status;
 }
 

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
-#include "host/headless/script.hpp"
+#include "host/run_program.hpp"
+#include "host/script.hpp"
 #include "host/recorder.hpp"
 #include "host/window_config.hpp"
 
@@ -20,8 +23,16 @@ inline constexpr const char* kNoDisplayMessage =
 // What a run keeps or plays besides the game itself.
 struct WindowRun {
     Recorder* recorder = nullptr;            // keeps a recording of the run, finished at its end
+    // Or the recorder made once the window is open, just before the game starts, so that a run
+    // that never starts (no display) touches no file: null with why to stop (status 2), null
+    // with why empty to play unrecorded.
+    std::function<Recorder*(std::string& why)> open_recording;
     ScriptPlayer* watch = nullptr;           // plays a recording instead of the window's keys
     std::optional<std::int64_t> start_time;  // what the machine's time() starts at; else now
+    bool first_start = false;                // the player's first game here: "F1: options" is shown
+    // Where the player's own screenshots (F12) go when not where the game's files go (watching).
+    std::optional<std::string> shots_to;
+    RunResult* result = nullptr;             // told how the run ended
 };
 
 int run_window(int (*program)(), const WindowConfig& config = {}, WindowEnd* end = nullptr, const WindowRun& run = {});

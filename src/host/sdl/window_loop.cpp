@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host/notice.hpp"
+#include "host/overlay.hpp"
 #include "host/sdl/x11_errors.hpp"
 #include "pc/paths.hpp"
 
@@ -37,7 +39,7 @@ WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge,
     : window_(window), presenter_(presenter), bridge_(bridge), done_(done), done_event_(done_event), frame_event_(frame_event),
       signal_event_(signal_event), config_(config), options_(options::values_from(config)),
       pause_on_focus_loss_(config.pause_on_focus_loss), pads_(config.pad),
-      watching_(config.watching) {
+      watching_(config.watching), keeper_(config.keep) {
     shown_.blank();
     if (watching_) show_watch_state();
     pads_.set_taker([this](const PadSource& s, bool down) {
@@ -48,15 +50,18 @@ WindowLoop::WindowLoop(SDL_Window* window, Presenter& presenter, Bridge& bridge,
     });
     presenter_.set_overlay([this](void* pixels, int w, int h, std::size_t pitch) {
         options_.draw({pixels, w, h, pitch});
+        draw_notice(pixels, w, h, pitch, notice_);
     });
     for (const auto& [usage, target] : config.keys) keyboard_.bind(usage, target);
+    options_.menu().set_pads(pads_.open_count());
     note_windowed();
 }
 
 int WindowLoop::wait_ms() {
     using clock = Presenter::Clock;
     // Away or closing there is nothing to draw; a look now and then at a window gone under us.
-    if (paused_ || closing_ || minimised_) return closing_ ? 100 : kIdleLookMs;
+    if (closing_) return 100;
+    if (paused_ || minimised_) return std::min(kIdleLookMs, notice_wait_ms());
     if (answers_keys()) return 0;
     const auto now = clock::now();
     auto until = now + std::chrono::milliseconds(kIdleLookMs);
@@ -68,11 +73,18 @@ int WindowLoop::wait_ms() {
         const Uint64 now_us = SDL_GetTicks64() * 1000, due = options_.typist().due_us();
         ms = std::min<long long>(ms, due <= now_us ? 0 : static_cast<long long>((due - now_us + 999) / 1000));
     }
+    ms = std::min<long long>(ms, notice_wait_ms());
     if (cursor_shown_) {  // until the pointer is to go
         const Uint64 idle = SDL_GetTicks64() - last_motion_;
         ms = std::min<long long>(ms, idle >= kCursorIdleMs ? 0 : static_cast<long long>(kCursorIdleMs - idle));
     }
     return static_cast<int>(ms);
+}
+
+int WindowLoop::notice_wait_ms() const {
+    const Uint64 now_us = SDL_GetTicks64() * 1000, next = notices().next_change(now_us);
+    if (next <= now_us) return 0;
+    return static_cast<int>(std::min<Uint64>((next - now_us + 999) / 1000, kIdleLookMs));
 }
 
 bool WindowLoop::answers_keys() const {
@@ -101,6 +113,7 @@ void WindowLoop::run() {
         bridge_.send_keys(keys_);
         update_pause();
         if (options_.take_redraw()) presenter_.overlay_changed();
+        update_notice();
         update_cursor();
         if (window_gone()) close();  // destroyed under us: as good as closed
         if (closing_ || minimised_) continue;
@@ -133,6 +146,7 @@ void WindowLoop::handle(const SDL_Event& ev) {
         return;
     }
     if (pads_.handle(ev, pad_keys_)) {
+        options_.menu().set_pads(pads_.open_count());
         // Away, the game does not hear the pads either.
         if (!closing_ && !paused_) keys_.insert(keys_.end(), pad_keys_.begin(), pad_keys_.end());
         pad_keys_.clear();
@@ -200,6 +214,13 @@ void WindowLoop::note_windowed() {
     SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
     windowed_x_ -= left;
     windowed_y_ -= top;
+}
+
+void WindowLoop::update_notice() {
+    std::string now = notices().shown(SDL_GetTicks64() * 1000);
+    if (now == notice_) return;
+    notice_ = std::move(now);
+    presenter_.overlay_changed();
 }
 
 void WindowLoop::update_cursor() {
@@ -278,7 +299,11 @@ void WindowLoop::update_pause() {
 void WindowLoop::close() {
     if (closing_) return;
     closing_ = true;
-    SDL_HideWindow(window_);
+    // A window destroyed under us is off the screen already: nothing to hide, nothing to wait for.
+    if (!window_gone()) {
+        expect_hide(window_);
+        SDL_HideWindow(window_);
+    }
     bridge_.quit();
 }
 
@@ -296,7 +321,7 @@ void WindowLoop::keep_fullscreen() {
     v.fullscreen = full;
     options_.menu().set_values(v);
     presenter_.overlay_changed();
-    if (config_.keep) config_.keep(config_);
+    keeper_.keep(config_);
 }
 
 void WindowLoop::tap(int x, int y) {
@@ -323,7 +348,7 @@ void WindowLoop::apply_options() {
     }
     if (!(next.pad == config_.pad)) pads_.set_config(next.pad, keys_);
     config_ = std::move(next);
-    if (config_.keep) config_.keep(config_);
+    keeper_.keep(config_);
 }
 
 void WindowLoop::screenshot() { bridge_.request_shot(); }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "host/bridge.hpp"
@@ -14,6 +15,7 @@
 #include "host/options/config.hpp"
 #include "host/options/controller.hpp"
 #include "host/sdl/gamepad.hpp"
+#include "host/sdl/keeper.hpp"
 #include "host/sdl/keyboard.hpp"
 #include "host/sdl/presenter.hpp"
 #include "host/window_config.hpp"
@@ -39,6 +41,8 @@ public:
 private:
     // How long the loop may sleep for an event, in milliseconds (0: not at all).
     int wait_ms();
+    // Until the notice over the picture is to change (at most a second).
+    int notice_wait_ms() const;
     // A new frame is waiting that may answer keys just sent.
     bool answers_keys() const;
     void handle(const SDL_Event& ev);
@@ -56,6 +60,8 @@ private:
     void screenshot();
     void watch_key(SDL_Scancode sc);
     void show_watch_state();
+    // The notice to show now (notice.hpp): a new one, or none any more, draws the picture afresh.
+    void update_notice();
 
     SDL_Window* window_;
     Presenter& presenter_;
@@ -86,6 +92,8 @@ private:
     bool watching_ = false;
     bool watch_paused_ = false;
     int speed_ = 2;  // an index into the watching speeds, x1/4 to x8
+    std::string notice_;  // what the notice over the picture says, "" for none
+    Keeper keeper_;       // the options saved off this thread; last, so it goes first
 };
 
 }  // namespace host

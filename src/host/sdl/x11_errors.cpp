@@ -44,9 +44,25 @@ void watch_window(SDL_Window* window) {
     if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
         watched.store(static_cast<unsigned long>(info.info.x11.window));
 }
+
+void expect_hide(SDL_Window* window) {
+    // Hidden already (as SDL knows it), SDL does not hide it again and waits for nothing.
+    if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = info.info.x11.display;
+    unmapped.xunmap.event = info.info.x11.window;
+    unmapped.xunmap.window = info.info.x11.window;
+    unmapped.xunmap.send_event = True;
+    XPutBackEvent(info.info.x11.display, &unmapped);
+}
 #else
 void forgive_gone_windows() {}
 void watch_window(SDL_Window*) {}
+void expect_hide(SDL_Window*) {}
 #endif
 
 bool window_gone() { return gone.load(); }

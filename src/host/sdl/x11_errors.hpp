@@ -13,5 +13,11 @@ void forgive_gone_windows();
 // the window host ends the game as for a closed window.
 void watch_window(SDL_Window* window);
 bool window_gone();
+// Before SDL hides a window (SDL_HideWindow, and SDL_DestroyWindow hiding it first): under X11,
+// SDL waits for the server's word that the window was unmapped, asking first whether it is mapped
+// at all; of a window destroyed under us that question has no answer but stale memory, and the
+// word never comes, so the wait would never end. The word SDL waits for is put on the queue here
+// for it to find at once: a hide never waits on the server.
+void expect_hide(SDL_Window* window);
 
 }  // namespace host

@@ -1,4 +1,4 @@
-// What the program calls in the page: the page's side lives in page.js.
+// What the program calls in the page: the page's side lives in page/*.js.
 mergeInto(LibraryManager.library, {
   // The machine's long nap: over when its time is up or when the page calls Module.pwWake
   // (a key, a change of focus), whichever comes first.

@@ -33,9 +33,33 @@ void WebClock::set_speed(double speed) {
     anchor_wall_ += (now - anchor_ms_) * speed_;
     anchor_ms_ = now;
     speed_ = speed;
+    reached_ = speed;
+    window_ms_ = -1;
+    // Stretches and stalls are the page's own milliseconds at every speed: at x8 a nap of the
+    // page's 8 ms rests 64 ms of the machine's, and a stall of 50 ms is still a stall.
+    set_pace(static_cast<std::uint64_t>(static_cast<double>(kStretchUs) * speed),
+             static_cast<std::uint64_t>(static_cast<double>(kMaxLagUs) * speed));
 }
 
-void WebClock::nap(std::uint64_t us) { pw_js_nap(static_cast<unsigned>((us + 999) / 1000)); }
+void WebClock::measure() {
+    constexpr double kWindowMs = 1000;
+    const double now = page_ms(paused_, paused_at_ms_, start_ms_, paused_total_ms_);
+    const auto t = static_cast<double>(now_us());
+    if (window_ms_ < 0) {
+        window_ms_ = now;
+        window_us_ = t;
+    } else if (now - window_ms_ >= kWindowMs) {
+        reached_ = (t - window_us_) / 1000.0 / (now - window_ms_);
+        window_ms_ = now;
+        window_us_ = t;
+    }
+}
+
+// `us` is read on wall_us(), which runs `speed_` times as fast as the page's own clock.
+void WebClock::nap(std::uint64_t us) {
+    const double ms = static_cast<double>(us) / 1000.0 / speed_;
+    pw_js_nap(static_cast<unsigned>(ms + 0.999));
+}
 
 void WebClock::pause() {
     if (paused_) return;

@@ -20,6 +20,10 @@ public:
     // How fast the page's clock runs for the machine: 1 as the page's own, 8 eight times as fast
     // (a recording watched quickly). Changed at an idle poll.
     void set_speed(double speed);
+    // The speed the machine has kept over the last second of the page's time (it falls below the
+    // asked speed when the page cannot run it as fast); looked at again at each idle poll.
+    void measure();
+    double reached_speed() const { return reached_; }
 
 protected:
     std::uint64_t wall_us() override;
@@ -33,6 +37,9 @@ private:
     double speed_ = 1;
     double anchor_ms_ = 0;     // the page's time (less pauses) when the speed last changed
     double anchor_wall_ = 0;   // what wall_us() read then, in milliseconds
+    double reached_ = 1;
+    double window_ms_ = -1;    // the page's time (less pauses) at the start of the measure
+    double window_us_ = 0;     // the machine's time then
 };
 
 }  // namespace host

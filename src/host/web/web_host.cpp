@@ -90,6 +90,7 @@ void WebHost::on_idle_poll(pc::Machine& m) {
         if (frame_due_ != nullptr && picture_.differs(m.frame())) frame_due_();
     }
     ticks_ = m.ticks();
+    if (watching_) clock_.measure();
     // A recording's pictures are the player's to save, not the page's: its shot lines pass.
     if (player_) player_->fire_due(m, [](const std::string&) {});
     while (next_typed_ < typed_.size() && typed_[next_typed_].tick <= ticks_) fire(typed_[next_typed_++], m);

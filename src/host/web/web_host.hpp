@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/headless/script.hpp"
+#include "host/script.hpp"
 #include "host/held_keys.hpp"
 #include "host/tap_assist.hpp"
 #include "host/web/picture.hpp"

@@ -71,7 +71,8 @@ void clear_stale_temps(const std::string& folder, const std::string& leaf) {
 
 // The one rule for what may stand where a file is written (files.hpp): empty when `target`
 // (the end of the path's links) may be written, else why not.
-std::string refused_place(const std::string& target) {
+std::string refused_place(const std::string& path, const std::string& target, Links links) {
+    if (links == Links::refuse && kind_of(path) == Kind::link) return path + ": a link, not followed";
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? std::string() : reason(target, errno);
     return S_ISREG(st.st_mode) ? std::string() : target + ": not a plain file";
@@ -187,13 +188,13 @@ std::FILE* open_for_reading(const std::string& path, ReadFailure* failure, std::
 
 bool sync(std::FILE* f) { return f != nullptr && std::fflush(f) == 0 && synced(::fileno(f)); }
 
-bool replace_file(const std::string& path, const void* bytes, std::size_t n, std::string* why) {
+bool replace_file(const std::string& path, const void* bytes, std::size_t n, std::string* why, Links links) {
     if (path.empty() || (bytes == nullptr && n > 0)) {
         set_why(why, path + ": nothing to write");
         return false;
     }
     const std::string target = contents_path(path);
-    if (std::string refused = refused_place(target); !refused.empty()) {
+    if (std::string refused = refused_place(path, target, links); !refused.empty()) {
         set_why(why, std::move(refused));
         return false;
     }
@@ -259,9 +260,9 @@ bool replace_file(const std::string& path, const void* bytes, std::size_t n, std
     return true;
 }
 
-std::FILE* open_for_writing(const std::string& path, std::string* why) {
+std::FILE* open_for_writing(const std::string& path, std::string* why, Links links) {
     const std::string target = contents_path(path);
-    if (std::string refused = refused_place(target); !refused.empty()) {
+    if (std::string refused = refused_place(path, target, links); !refused.empty()) {
         set_why(why, std::move(refused));
         return nullptr;
     }

@@ -1,0 +1,29 @@
+// Once the program's runtime is up, before its main: every part of the page starts, in order.
+(function (page) {
+  'use strict';
+  var pw = page.pw;
+  Module['onRuntimeInitialized'] = function () {
+    if (page.refused) {
+      pw.ready = true;
+      page.recordings.refused();
+      return;
+    }
+    if (page.laysOut) page.storage.layOut();
+    page.picture.start();
+    page.options.start();  // reads the kept options: the pads' bindings, the picture's place
+    page.picture.layout();
+    page.keys.start();
+    page.recordings.start();
+    page.touch.start();
+    page.pads.start();
+    pw.ticks = function () { return _pw_web_ticks(); };
+    pw.play = function (text) { var n = page.withString(text, _pw_web_play); page.wake(); return n; };
+    pw.FS = FS;
+    pw.keep = page.storage.keepSoon;
+    pw.settled = page.storage.settled;
+    pw.readPads = page.pads.read;
+    pw.ready = true;
+    page.offline();
+    Module['pwFrameDue']();
+  };
+})(pwPage);
