@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,17 +160,11 @@ bool RecordingFile::open(const std::filesystem::path& path, Make make, std::int6
     } else {
         // A name to be new is never one that is there already, nor a link: two games started
         // together never share one.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno_out != nullptr) *errno_out = errno;
-            why = printable(path.string()) + ": " + std::strerror(errno);
-            return false;
-        }
-        f_ = ::fdopen(fd, "wb");
+        bool taken = false;
+        f_ = os::open_new_for_writing(path.string(), &why, &taken);
         if (f_ == nullptr) {
-            if (errno_out != nullptr) *errno_out = errno;
-            why = printable(path.string()) + ": " + std::strerror(errno);
-            ::close(fd);
+            if (errno_out != nullptr) *errno_out = taken ? EEXIST : EIO;
+            why = printable(why);
             return false;
         }
     }

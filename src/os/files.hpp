@@ -79,6 +79,11 @@ bool replace_file(const std::string& path, const void* bytes, std::size_t n, std
 // without waiting. Null with "PATH: reason" in *why when refused.
 std::FILE* open_for_writing(const std::string& path, std::string* why, Links links = Links::follow);
 
+// A file that must be new (the next free recording name): made only where nothing stands at
+// all, not even a link, so that two games started together never share one. Null with
+// "PATH: reason" in *why, and *taken set when the name was already taken.
+std::FILE* open_new_for_writing(const std::string& path, std::string* why, bool* taken);
+
 // The temporary a writer with process id `pid` uses for its `seq`th write beside `leaf`, and
 // the writer's id when `entry` is exactly such a name beside `leaf` (else nothing).
 std::string temp_name(std::string_view leaf, long pid, unsigned seq);

@@ -137,6 +137,31 @@ TEST(OneRule, ANameFromOutsideNeverFollowsALink) {
         }
 }
 
+// A file that must be new is made only where nothing at all stands, a dangling link included.
+TEST(OneRule, ANewFileIsMadeOnlyWhereNothingStands) {
+    pwtest::TempDir dir;
+    put("file", "old");
+    fs::create_symlink("nowhere", "dangling");
+    for (const char* name : {"file", "dangling"}) {
+        std::string why;
+        bool taken = false;
+        EXPECT_EQ(os::open_new_for_writing(name, &why, &taken), nullptr) << name;
+        EXPECT_TRUE(taken) << name;
+    }
+    EXPECT_EQ(slurp("file"), "old");
+    EXPECT_FALSE(fs::exists("nowhere"));
+    std::string why;
+    bool taken = true;
+    std::FILE* f = os::open_new_for_writing("fresh", &why, &taken);
+    ASSERT_NE(f, nullptr) << why;
+    EXPECT_FALSE(taken);
+    std::fputs("new", f);
+    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(slurp("fresh"), "new");
+    EXPECT_EQ(os::open_new_for_writing("no/such/folder/x", &why, &taken), nullptr);
+    EXPECT_FALSE(taken);
+}
+
 // Only temp_name's exact form is a writer's temporary; every other name is somebody's.
 TEST(Temporaries, OnlyTheExactFormNamesAWriter) {
     const struct {

@@ -290,6 +290,23 @@ std::FILE* open_for_writing(const std::string& path, std::string* why, Links lin
     return f;
 }
 
+std::FILE* open_new_for_writing(const std::string& path, std::string* why, bool* taken) {
+    if (taken != nullptr) *taken = false;
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        if (taken != nullptr) *taken = errno == EEXIST;
+        set_why(why, reason(path, errno));
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd.get(), "wb");
+    if (f == nullptr) {
+        set_why(why, reason(path, errno));
+        return nullptr;
+    }
+    (void)fd.release();
+    return f;
+}
+
 bool rename_over(const std::string& from, const std::string& to, std::string* why) {
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     set_why(why, reason(from, errno));
