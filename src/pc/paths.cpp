@@ -148,12 +148,12 @@ SaveFolderState save_folder_state() {
     // The folder, or the nearest folder above it that is there, which would have to make it.
     std::string at = *dir;
     while (os::kind_of(at) == os::Kind::missing) {
-        const std::string up = fs::path(at).parent_path().string();
+        const std::string up = os::utf8_of(os::path_of(at).parent_path());
         if (up.empty() || up == at) break;
         at = up;
     }
     std::error_code ec;
-    const bool folder = fs::is_directory(at, ec);
+    const bool folder = fs::is_directory(os::path_of(at), ec);
     if (!folder || !os::may_write_in(at)) {
         if (at == *dir && folder)
             return {SaveTrouble::read_only, *dir, shown + " is read-only, so no score, screenshot or recording is saved"};

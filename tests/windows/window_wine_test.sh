@@ -18,7 +18,7 @@ need_tools Xvfb xdotool openbox import xprop
 own_x_server 1024x768
 mkdir -p "$shots"
 work=$(mktemp -d /tmp/pipewell-wine-XXXXXX)
-trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $wm $xvfb 2>/dev/null; [ -n "${PW_KEEP:-}" ] || rm -rf "$work"' EXIT
 appdata="$work/J\xc3\xbcrgen \xe6\x95\xb0\xe6\x8d\xae"
 appdata=$(printf "$appdata")
 mkdir -p "$appdata"

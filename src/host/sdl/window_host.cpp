@@ -52,8 +52,11 @@ bool display_configured() {
 std::string video_drivers() {
     if (env_set("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
     std::string list;
+#ifdef __linux__
     if (env_set("DISPLAY")) list = "x11";
     if (env_set("WAYLAND_DISPLAY")) list += list.empty() ? "wayland" : ",wayland";
+#endif
+    // Elsewhere none: the system's own window driver (a DISPLAY seen under wine is none of SDL's there).
     return list;
 }
 

@@ -113,7 +113,8 @@ void clear_stale_temps(const std::string& folder, const std::string& leaf) {
 
 // The one rule for what may stand where a file is written (files.hpp): empty when `target`
 // may be written, else why not.
-std::string refused_place(const std::string& target) {
+std::string refused_place(const std::string& path, const std::string& target, Links links) {
+    if (links == Links::refuse && kind_of(path) == Kind::link) return path + ": a link, not followed";
     const DWORD a = attributes_of(target);
     if (a == INVALID_FILE_ATTRIBUTES) {
         const int err = last_errno();
@@ -268,13 +269,13 @@ bool sync(std::FILE* f) {
     return h != -1 && flushed(reinterpret_cast<HANDLE>(h));
 }
 
-bool replace_file(const std::string& path, const void* bytes, std::size_t n, std::string* why) {
+bool replace_file(const std::string& path, const void* bytes, std::size_t n, std::string* why, Links links) {
     if (path.empty() || (bytes == nullptr && n > 0)) {
         set_why(why, path + ": nothing to write");
         return false;
     }
     const std::string target = contents_path(path);
-    if (std::string refused = refused_place(target); !refused.empty()) {
+    if (std::string refused = refused_place(path, target, links); !refused.empty()) {
         set_why(why, std::move(refused));
         return false;
     }
@@ -337,9 +338,9 @@ bool replace_file(const std::string& path, const void* bytes, std::size_t n, std
     return true;  // MOVEFILE_WRITE_THROUGH: the rename is on the disk when it returns
 }
 
-std::FILE* open_for_writing(const std::string& path, std::string* why) {
+std::FILE* open_for_writing(const std::string& path, std::string* why, Links links) {
     const std::string target = contents_path(path);
-    if (std::string refused = refused_place(target); !refused.empty()) {
+    if (std::string refused = refused_place(path, target, links); !refused.empty()) {
         set_why(why, std::move(refused));
         return nullptr;
     }
@@ -362,6 +363,22 @@ std::FILE* open_for_writing(const std::string& path, std::string* why) {
     }
     std::FILE* f = stream_of(std::move(h), _O_WRONLY, "wb");
     if (f == nullptr) set_why(why, reason(target, errno));
+    return f;
+}
+
+std::FILE* open_new_for_writing(const std::string& path, std::string* why, bool* taken) {
+    if (taken != nullptr) *taken = false;
+    // CREATE_NEW: made only where nothing stands, a link included (it is never followed).
+    Handle h(CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.ok()) {
+        const int err = last_errno();
+        if (taken != nullptr) *taken = err == EEXIST;
+        set_why(why, reason(path, err));
+        return nullptr;
+    }
+    std::FILE* f = stream_of(std::move(h), _O_WRONLY, "wb");
+    if (f == nullptr) set_why(why, reason(path, errno));
     return f;
 }
 
