@@ -86,6 +86,7 @@ test-kind: deps-test
 bench: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; (cd $(BUILD)/run && ../../$$b) || true; done
+	@echo "== bench/recording_memory.sh"; bench/recording_memory.sh $(BUILD) || true
 	@echo "== bench/pcx_vs_pillow.py"; for p in python3 /usr/bin/python3; do $$p -c "import PIL" 2>/dev/null && { $$p bench/pcx_vs_pillow.py $(BUILD)/bench/pcx_bench $(BUILD)/run || true; break; }; done
 
 # What the window costs under a private X server: CPU per thread at three moments, and Up's latency.

@@ -11,6 +11,7 @@
 #include "app/launch.hpp"
 #include "app/recording_run.hpp"
 #include "game/game.hpp"
+#include "host/notice.hpp"
 #include "host/text_out.hpp"
 #include "well/board.hpp"
 #include "host/sdl/window_host.hpp"
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
                 std::string full;
                 if (!record_folder || !app::take_recording_name(*record_folder, recording, *run.start_time, PW_VERSION, table, full)) {
                     std::fprintf(stderr, "pipewell: %s\n", full.empty() ? "this game is not recorded: no data folder" : full.c_str());
+                    // And on the picture, where the player is looking.
+                    host::say(app::recording_refused_notice(full));
                     return nullptr;
                 }
             }

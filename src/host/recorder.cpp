@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+
 #include "host/packed.hpp"
 #include "os/files.hpp"
 #include "os/process.hpp"

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -211,7 +213,11 @@ TEST_F(ProcessPaths, AFolderThatCanKeepNothingIsSaidWithItsName) {
         {"a file in the way", "file", [](const fs::path& r) { touch(r / "file"); }, pc::SaveTrouble::cannot_make, ""},
     };
     for (const auto& c : cases) c.make(dir.path());
-    for (auto& e : fs::recursive_directory_iterator(dir.path())) (void)::lchown(e.path().c_str(), 65534, 65534);
+    // As root the cases are played as nobody: a file left the root's would make them other ones.
+    if (::geteuid() == 0) {
+        for (auto& e : fs::recursive_directory_iterator(dir.path()))
+            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0) << e.path() << ": " << std::strerror(errno);
+    }
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {

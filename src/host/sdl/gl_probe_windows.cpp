@@ -3,6 +3,6 @@
 
 namespace host {
 
-GlProbe probe_gl() { return GlProbe::SystemDefault; }
+GlProbe probe_gl(std::vector<std::string>*) { return GlProbe::SystemDefault; }
 
 }  // namespace host

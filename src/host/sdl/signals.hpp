@@ -4,8 +4,11 @@
 #pragma once
 
 #include <SDL.h>
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <atomic>
-#include <memory>
 #include <thread>
 
 namespace host {
@@ -13,8 +16,7 @@ namespace host {
 class SignalWatch {
 public:
     // Holds SIGHUP, SIGINT and SIGTERM back from this thread and every thread it starts from
-    // now on (SDL's and the machine's), so none of them is ended by one. (On Windows: takes the
-    // console's control events instead of the default, which ends the process at once.)
+    // now on (SDL's and the machine's), so none of them is ended by one.
     SignalWatch();
     // From here each of them becomes an SDL event of this type (user.code: the signal).
     void start(Uint32 event_type);
@@ -23,8 +25,9 @@ public:
     SignalWatch& operator=(const SignalWatch&) = delete;
 
 private:
-    struct Held;  // what the system needs kept for the watch
-    std::unique_ptr<Held> held_;
+#ifndef _WIN32
+    sigset_t set_{}, old_{};
+#endif
     std::atomic<bool> stop_{false};
     std::thread watcher_;
 };

@@ -46,8 +46,6 @@ BOOL WINAPI on_control(DWORD what) {
 
 }  // namespace
 
-struct SignalWatch::Held {};
-
 SignalWatch::SignalWatch() {
     {
         std::lock_guard<std::mutex> l(g_lock);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -260,6 +261,21 @@ bool replace_file(const std::string& path, const void* bytes, std::size_t n, std
     return true;
 }
 
+namespace {
+
+// The open file as a stream for writing, which then owns it.
+std::FILE* stream_of(Fd& fd, const std::string& path, std::string* why) {
+    std::FILE* f = ::fdopen(fd.get(), "wb");
+    if (f == nullptr) {
+        set_why(why, reason(path, errno));
+        return nullptr;
+    }
+    (void)fd.release();
+    return f;
+}
+
+}  // namespace
+
 std::FILE* open_for_writing(const std::string& path, std::string* why, Links links) {
     const std::string target = contents_path(path);
     if (std::string refused = refused_place(path, target, links); !refused.empty()) {
@@ -281,13 +297,7 @@ std::FILE* open_for_writing(const std::string& path, std::string* why, Links lin
         set_why(why, reason(target, errno));
         return nullptr;
     }
-    std::FILE* f = ::fdopen(fd.get(), "wb");
-    if (f == nullptr) {
-        set_why(why, reason(target, errno));
-        return nullptr;
-    }
-    (void)fd.release();
-    return f;
+    return stream_of(fd, target, why);
 }
 
 std::FILE* open_new_for_writing(const std::string& path, std::string* why, bool* taken) {
@@ -298,13 +308,7 @@ std::FILE* open_new_for_writing(const std::string& path, std::string* why, bool*
         set_why(why, reason(path, errno));
         return nullptr;
     }
-    std::FILE* f = ::fdopen(fd.get(), "wb");
-    if (f == nullptr) {
-        set_why(why, reason(path, errno));
-        return nullptr;
-    }
-    (void)fd.release();
-    return f;
+    return stream_of(fd, path, why);
 }
 
 bool rename_over(const std::string& from, const std::string& to, std::string* why) {
@@ -340,6 +344,13 @@ bool make_folders(const std::string& dir, std::string* why) {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> make_scratch_folder(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string at = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+    if (::mkdtemp(at.data()) == nullptr) return std::nullopt;
+    return at;
 }
 
 bool may_write_in(const std::string& dir) { return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0; }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -432,6 +433,25 @@ bool make_folders(const std::string& dir, std::string* why) {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> make_scratch_folder(const std::string& prefix) {
+    // Under %TEMP%, which is the player's own; a few random letters, made only when new.
+    std::wstring tmp(MAX_PATH + 1, L'\0');
+    const DWORD n = GetTempPathW(static_cast<DWORD>(tmp.size()), tmp.data());
+    if (n == 0 || n >= tmp.size()) return std::nullopt;
+    tmp.resize(n);
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string name = prefix;
+        for (int i = 0; i < 6; ++i) name += kLetters[pick() % (sizeof kLetters - 1)];
+        const std::string at = narrow(tmp) + name;
+        if (CreateDirectoryW(widen(at).c_str(), nullptr)) return at;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 bool may_write_in(const std::string& dir) {
