@@ -98,7 +98,12 @@ std::string KeptRecording::summary() const {
         const std::time_t t = static_cast<std::time_t>(*start_time);
         std::tm tm{};
         char b[32];
-        if (::gmtime_r(&t, &tm) != nullptr && std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &tm) > 0) date = b;
+#ifdef _WIN32
+        const bool split = ::gmtime_s(&tm, &t) == 0;
+#else
+        const bool split = ::gmtime_r(&t, &tm) != nullptr;
+#endif
+        if (split && std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &tm) > 0) date = b;
     }
     std::string length = "-";
     if (length_us) {
