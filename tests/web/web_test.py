@@ -852,7 +852,8 @@ def case_watch_speed(p, a):
 def case_notices(p, a):
     """The program's notices in the page: "F1: options" on the first start only, drawn by the page
     on its own canvas over the foot of the picture (the picture's canvas shows the machine's
-    screen untouched), read out by a status line, gone after its few seconds."""
+    screen untouched), read out by a status line, gone after its few seconds; a table the browser
+    will not keep (its storage full) is said over the picture in the window's words."""
     want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
     p.phone(390, 844)
     p.open("?time=1000")
@@ -880,6 +881,9 @@ def case_notices(p, a):
     p.open("?time=1000")
     p.wait_tick(5)
     check(p.js("return pipewell.shownNotice") == "", "no first-start notice on the second visit")
+    p.js("IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };"
+         "pipewell.FS.writeFile(pipewell.save + '/score.dat', new Uint8Array(arguments[0])); pipewell.keep('score.dat');", list(low_table()))
+    wait_for("the table not kept said", lambda: p.js("return pipewell.shownNotice") == "Table not saved: the quota has been exceeded", 10)
 
 
 def case_storage(p, a):
