@@ -834,7 +834,8 @@ def case_watch_speed(p, a):
 
 def case_storage(p, a):
     """Without IndexedDB, and with IndexedDB refusing to open (storage blocked), the page plays,
-    and says on the page that the table cannot be kept."""
+    and says on the page that the table cannot be kept; the line, over the top of the picture
+    where the play screen has its counters, goes when clicked, or by itself a few seconds later."""
     want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
     for what, code in (("none", "Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });"),
                        ("blocked", "IDBFactory.prototype.open = function () { throw new DOMException('The operation is insecure.', 'SecurityError'); };")):
@@ -845,8 +846,12 @@ def case_storage(p, a):
         check(p.js("return pipewell.storage") == "lost", "the page knows it keeps nothing (%s)" % what)
         line = p.d.find_element(By.CSS_SELECTOR, "#notice li")
         check(line.is_displayed() and "high-score table" in line.text, "a visible line says so (%s): %r" % (what, line.text))
+        if what == "none":
+            line.click()
         p.key(Keys.ENTER)
         wait_for("the play screen without storage (%s)" % what, lambda: piece_column(p.screen()) == 6, 20)
+        wait_for("the line off the play screen's counters (%s)" % what,
+                 lambda: not p.d.find_elements(By.CSS_SELECTOR, "#notice li"), 20)
         p.shot(a.shots and os.path.join(a.shots, "storage-%s.png" % what))
         p.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": sid})
 
