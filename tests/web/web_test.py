@@ -383,7 +383,7 @@ def layout_faults(p, touch):
     picture or over each other, a control under 48 px for a finger (24 px for a pointer), Esc
     near Enter."""
     boxes = p.js("""var out = {};
-        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'watching', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
         ids.forEach(function (id) {
           var e = document.getElementById(id), r = e && e.getBoundingClientRect();
           if (r && r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
@@ -776,6 +776,8 @@ def case_watch(p, a):
     p.open("?watch=native.txt")
     wait_for("watching", lambda: p.js("return pipewell.watch && pipewell.watchName === 'native.txt'"), 20)
     p.wait_tick(20)
+    faults = layout_faults(p, False)
+    check(not faults, "the watching line among the page's own: %s" % faults)
     p.key(Keys.SPACE, 0.02)
     wait_for("the pause", lambda: "(paused)" in p.d.find_element(By.ID, "watching").text, 5)
     t0 = p.ticks()
