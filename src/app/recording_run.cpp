@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/notice.hpp"
 #include "host/text_out.hpp"
+#include "os/files.hpp"
 
 namespace app {
 
@@ -91,6 +91,41 @@ void keep_newest_recordings(const fs::path& dir, int keep) {
     }
 }
 
+std::string KeptRecording::summary() const {
+    std::string date = "-";
+    if (start_time && *start_time >= 0) {
+        const std::time_t t = static_cast<std::time_t>(*start_time);
+        std::tm tm{};
+        char b[32];
+        if (::gmtime_r(&t, &tm) != nullptr && std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &tm) > 0) date = b;
+    }
+    std::string length = "-";
+    if (length_us) {
+        const std::uint64_t s = *length_us / 1000000;
+        char b[32];
+        std::snprintf(b, sizeof b, "%llu:%02llu", static_cast<unsigned long long>(s / 60), static_cast<unsigned long long>(s % 60));
+        length = b;
+    }
+    return date + "  " + length + "  " + (score ? std::to_string(*score) : std::string("-")) + (plays ? "" : "  (damaged)");
+}
+
+std::vector<KeptRecording> kept_recordings(const fs::path& dir) {
+    std::vector<KeptRecording> out;
+    const auto have = recordings_in(dir, true);
+    for (auto it = have.rbegin(); it != have.rend(); ++it) {
+        const host::Script s = host::read_script_file(it->second.string(), it->second.filename().string());
+        KeptRecording k;
+        k.path = it->second;
+        k.number = it->first;
+        k.plays = s.errors.empty() && s.recording;
+        k.start_time = s.start_time;
+        k.length_us = s.end_us;
+        k.score = s.final_score;
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
 std::optional<host::Script> read_recording(const std::string& file, const std::string& version) {
     host::Script s = host::read_script_file(file, file, version);
     if (!s.errors.empty()) {
@@ -102,10 +137,9 @@ std::optional<host::Script> read_recording(const std::string& file, const std::s
 }
 
 bool ScratchFolder::make() {
-    std::error_code ec;
-    std::string tmpl = (fs::temp_directory_path(ec) / "pipewell-watch-XXXXXX").string();
-    if (ec || ::mkdtemp(tmpl.data()) == nullptr) return false;
-    path_ = tmpl;
+    const std::optional<std::string> made = os::make_scratch_folder("pipewell-watch-");
+    if (!made) return false;
+    path_ = *made;
     return true;
 }
 

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/packed.hpp"
 #include "os/files.hpp"
@@ -137,8 +135,7 @@ bool place_start_table(const Script& s, std::string& why) {
         return false;
     }
     if (!s.table.bytes) {
-        struct stat st{};
-        if (::lstat(path->c_str(), &st) == 0)
+        if (os::exists(*path))
             why = "warning: the recording started without a score table, and " + printable(*path) + " is one: it may not end as it did";
         return true;
     }

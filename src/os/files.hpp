@@ -97,6 +97,10 @@ bool remove_entry(const std::string& path, std::string* why);
 // Makes `dir` and every missing folder above it; those made here are the player's alone (0700).
 bool make_folders(const std::string& dir, std::string* why);
 
+// A new folder of this process's alone (0700) under the system's folder for temporary files,
+// named `prefix` and a few random letters; nothing when none can be made.
+std::optional<std::string> make_scratch_folder(const std::string& prefix);
+
 // True when this process may make files in the folder `dir` (which exists).
 bool may_write_in(const std::string& dir);
 

@@ -121,6 +121,26 @@ TEST(RecordingNames, OnlyTheNewestAreKeptAndNothingElseIsTakenAway) {
 
 namespace {
 
+// What a list of the kept recordings shows, newest first: the date, the length, the best score.
+TEST(RecordingNames, TheKeptRecordingsAreListedNewestFirst) {
+    pwtest::TempDir dir;
+    const auto keep = [&](const char* name, std::int64_t start, std::optional<std::int64_t> score, std::uint64_t end) {
+        host::Recorder rec(start, "1.0", std::nullopt, [&, name](std::string_view l) { std::ofstream(dir.path() / name, std::ios::app) << l; });
+        if (score) rec.set_score([score] { return score; });
+        rec.finish(end, 1);
+    };
+    keep("recording-0001.txt", 1798934400, 2150, 205'000'000);  // 2027-01-03 00:00, 3:25
+    keep("recording-0003.txt", 1798938000, std::nullopt, 5'000'000);
+    std::ofstream(dir.path() / "recording-0004.txt") << "# pipewell recording\nrecording 2 pipewell 1.0 readers 2\n";
+    touch(dir.path() / "notes.txt");
+    const std::vector<app::KeptRecording> list = app::kept_recordings(dir.path());
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].number, 4);
+    EXPECT_EQ(list[0].summary(), "-  -  -  (damaged)");
+    EXPECT_EQ(list[1].summary(), "2027-01-03 01:00  0:05  -");
+    EXPECT_EQ(list[2].summary(), "2027-01-03 00:00  3:25  2150");
+}
+
 TEST(RecordingNames, HowManyAreKeptIsASettingOfItsOwn) {
     EXPECT_EQ(app::Settings().keep_recordings, 100);
     const struct {

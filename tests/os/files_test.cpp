@@ -289,6 +289,20 @@ TEST(FileId, TwoNamesOfOneFileAreOne) {
     EXPECT_FALSE(os::id_of("none"));
 }
 
+TEST(Folders, AScratchFolderIsNewAndThisUsersAlone) {
+    const std::optional<std::string> a = os::make_scratch_folder("pipewell-os-test-");
+    const std::optional<std::string> b = os::make_scratch_folder("pipewell-os-test-");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    struct stat st {};
+    ASSERT_EQ(::stat(a->c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+    EXPECT_EQ(os::leaf_of(*a).rfind("pipewell-os-test-", 0), 0u);
+    fs::remove_all(*a);
+    fs::remove_all(*b);
+}
+
 TEST(Folders, MadeWholeAndSaidWhenAFileIsInTheWay) {
     pwtest::TempDir dir;
     std::string why;

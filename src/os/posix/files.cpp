@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -343,6 +344,13 @@ bool make_folders(const std::string& dir, std::string* why) {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> make_scratch_folder(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string at = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+    if (::mkdtemp(at.data()) == nullptr) return std::nullopt;
+    return at;
 }
 
 bool may_write_in(const std::string& dir) { return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0; }
