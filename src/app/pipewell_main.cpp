@@ -3,7 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
 #include <string>
 
 #include "app/command_line.hpp"
@@ -12,6 +16,7 @@
 #include "app/recording_run.hpp"
 #include "game/game.hpp"
 #include "host/notice.hpp"
+#include "host/options/menu.hpp"
 #include "host/text_out.hpp"
 #include "well/board.hpp"
 #include "host/sdl/window_host.hpp"
@@ -122,6 +127,13 @@ int main(int argc, char** argv) {
     }
     host::RunResult result;
     run.result = &result;
+    // The options screen's Recordings page: the kept recordings, newest first.
+    std::vector<app::KeptRecording> kept;
+    if (!cl.watch) {
+        if (const auto folder = pc::saved_folder(pc::FileLayout::Player, pc::FileEnv::of_process())) kept = app::kept_recordings(*folder);
+        for (std::size_t i = 0; i < kept.size() && i < static_cast<std::size_t>(host::options::kListedRecordings); ++i)
+            config.recordings.push_back(kept[i].summary());
+    }
 
     // Where the settings could not be kept, and why; a settings file with no place at all says
     // what is missing instead of an empty path.
@@ -169,6 +181,18 @@ int main(int argc, char** argv) {
         std::string why;
         if (!file.save(app::keep_changes(file.settings(), end), why))
             say_unkept(why);
+    }
+    // A recording chosen on the Recordings page is watched by the program started afresh on it.
+    if (end.watch && *end.watch >= 0 && static_cast<std::size_t>(*end.watch) < kept.size()) {
+        const std::string path = kept[static_cast<std::size_t>(*end.watch)].path.string();
+        std::vector<std::string> args{argv[0], "--watch", path};
+        if (cl.data_dir) args.insert(args.begin() + 1, {"--data-dir", *cl.data_dir});
+        std::vector<char*> av;
+        for (std::string& a : args) av.push_back(a.data());
+        av.push_back(nullptr);
+        ::execv("/proc/self/exe", av.data());
+        ::execvp(argv[0], av.data());
+        std::fprintf(stderr, "pipewell: cannot start watching %s: %s\n", host::printable(path).c_str(), std::strerror(errno));
     }
     return status;
 }

@@ -41,13 +41,13 @@ struct Options {
 };
 
 enum Opt : std::size_t { kDir, kTime, kMaxTicks, kRecord };
-constexpr OptionSpec kOptions[] = {{"dir", true}, {"time", true}, {"max-ticks", true}, {"record", true}};
+constexpr OptionEntry kOptions[] = {{"dir", true}, {"time", true}, {"max-ticks", true}, {"record", true}};
 
 // Empty on success, else the reason for the usage message.
 std::string parse_options(const Arguments& a, Options& o) {
     for (const GivenOption& given : a.options) {
         const std::string_view value = given.value;
-        switch (static_cast<Opt>(given.spec)) {
+        switch (static_cast<Opt>(given.which)) {
         case kRecord:
             if (value.empty()) return "--record needs a file";
             o.record = given.value;
@@ -59,7 +59,7 @@ std::string parse_options(const Arguments& a, Options& o) {
         case kTime:
         case kMaxTicks: {
             const auto n = host::parse_whole<std::int64_t>(value, 0);
-            const bool time = given.spec == kTime;
+            const bool time = given.which == kTime;
             if (time && (n ? *n > kLatestStartTime : all_digits(value)))
                 return "--time " + given.value + " is later than the machine can count: at most " +
                        std::to_string(kLatestStartTime) + " seconds";
