@@ -17,6 +17,7 @@
 #include "host/script.hpp"
 #include "host/number.hpp"
 #include "pc/pc.hpp"
+#include "os/process.hpp"
 
 namespace app {
 namespace {
@@ -107,9 +108,9 @@ int replay_main(int argc, char** argv, const host::Program& program, const char*
     // The recording is named where the user stands, like the script, and made once the run's own
     // table is in place, to say what the run started with.
     std::error_code ec;
-    const std::filesystem::path record = o.record.empty() ? std::filesystem::path() : std::filesystem::absolute(o.record, ec);
+    const std::filesystem::path record = o.record.empty() ? std::filesystem::path() : std::filesystem::absolute(os::path_of(o.record), ec);
     if (!o.dir.empty()) {
-        std::filesystem::current_path(o.dir, ec);
+        std::filesystem::current_path(os::path_of(o.dir), ec);
         if (ec) {
             std::fprintf(stderr, "pipewell-replay: cannot enter %s: %s\n", host::printable(o.dir).c_str(), ec.message().c_str());
             return kUsageStatus;

@@ -24,7 +24,7 @@ struct Values : Choices {
     bool keeps_recordings = false;  // the host keeps recordings: their settings and page are offered
     std::vector<std::string> recordings;  // the Recordings page's lines, newest first
     Values() = default;
-    Values(const Choices& c, bool recordings) : Choices(c), keeps_recordings(recordings) {}
+    Values(const Choices& c, bool keeps) : Choices(c), keeps_recordings(keeps) {}
     friend bool operator==(const Values&, const Values&) = default;
 };
 
