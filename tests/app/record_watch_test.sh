@@ -65,6 +65,9 @@ if [ -z "${PW_APP_INNER:-}" ]; then
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$prog" --record "$work/keep.txt" >/dev/null 2>"$work/err.txt")
   [ "$(cat "$work/keep.txt")" = "kept as it was" ] || fail "--record with no display changed its file"
   if grep -q "recorded in" "$work/err.txt"; then fail "--record with no display said it recorded"; fi
+  # No display: a watch that never began says nothing of where it ended against the recording.
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$prog" --watch "$work/w.txt" >/dev/null 2>"$work/err.txt")
+  if grep -q "the recording ended at" "$work/err.txt"; then fail "--watch with no display compared a watch that never ran: $(cat "$work/err.txt")"; fi
   rm -rf "$work"
 fi
 

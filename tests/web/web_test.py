@@ -383,7 +383,7 @@ def layout_faults(p, touch):
     picture or over each other, a control under 48 px for a finger (24 px for a pointer), Esc
     near Enter."""
     boxes = p.js("""var out = {};
-        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'watching', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
         ids.forEach(function (id) {
           var e = document.getElementById(id), r = e && e.getBoundingClientRect();
           if (r && r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
@@ -776,6 +776,8 @@ def case_watch(p, a):
     p.open("?watch=native.txt")
     wait_for("watching", lambda: p.js("return pipewell.watch && pipewell.watchName === 'native.txt'"), 20)
     p.wait_tick(20)
+    faults = layout_faults(p, False)
+    check(not faults, "the watching line among the page's own: %s" % faults)
     p.key(Keys.SPACE, 0.02)
     wait_for("the pause", lambda: "(paused)" in p.d.find_element(By.ID, "watching").text, 5)
     t0 = p.ticks()
@@ -888,7 +890,8 @@ def case_notices(p, a):
 
 def case_storage(p, a):
     """Without IndexedDB, and with IndexedDB refusing to open (storage blocked), the page plays,
-    and says on the page that the table cannot be kept."""
+    and says on the page that the table cannot be kept; the line, over the top of the picture
+    where the play screen has its counters, goes when clicked, or by itself a few seconds later."""
     want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
     for what, code in (("none", "Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });"),
                        ("blocked", "IDBFactory.prototype.open = function () { throw new DOMException('The operation is insecure.', 'SecurityError'); };")):
@@ -899,8 +902,12 @@ def case_storage(p, a):
         check(p.js("return pipewell.storage") == "lost", "the page knows it keeps nothing (%s)" % what)
         line = p.d.find_element(By.CSS_SELECTOR, "#notice li")
         check(line.is_displayed() and "high-score table" in line.text, "a visible line says so (%s): %r" % (what, line.text))
+        if what == "none":
+            line.click()
         p.key(Keys.ENTER)
         wait_for("the play screen without storage (%s)" % what, lambda: piece_column(p.screen()) == 6, 20)
+        wait_for("the line off the play screen's counters (%s)" % what,
+                 lambda: not p.d.find_elements(By.CSS_SELECTOR, "#notice li"), 20)
         p.shot(a.shots and os.path.join(a.shots, "storage-%s.png" % what))
         p.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": sid})
 
