@@ -802,6 +802,10 @@ def case_watch(p, a):
     p.open("?watch=native.txt")
     wait_for("watching again", lambda: p.js("return pipewell.watch"), 20)
     p.wait_tick(30)
+    # Held still, the watching line among the thumbs' buttons at every size.
+    p.key(Keys.SPACE, 0.02)
+    wait_for("the pause", lambda: "(paused)" in p.d.find_element(By.ID, "watching").text, 5)
+    check_layouts(p, a, True)
     p.key(Keys.ESCAPE, 0.02)
     wait_for("watching stopped", lambda: p.js("return pipewell.watchDone && pipewell.watchStopped"), 10)
     check("stopped watching" in p.d.find_element(By.ID, "banner-text").text, "the page says the watch was stopped")
