@@ -246,6 +246,7 @@ void note_end(const WindowLoop& loop, SDL_Window* window, WindowEnd* end) {
     if (end == nullptr) return;
     end->fullscreen_at_end = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     end->watch = loop.watch_asked();
+    end->closed = loop.closed();
     end->size_at_end = loop.windowed_size();
     end->x_at_end = loop.windowed_x();
     end->y_at_end = loop.windowed_y();
