@@ -295,7 +295,8 @@ PAD_STAND_IN = """
 
 def case_play(p, a):
     """Start on a pad starts level 0's opening and then its play screen; Left, Right, Up and Down
-    move, turn and drop the falling piece; the pad's D-pad moves it and its A button turns it."""
+    move, turn and drop the falling piece; the pad's D-pad moves it and its A button turns it. The
+    browser's own keys pass through in play (F5, F11, Alt+Left, Ctrl+R ...); the game's and F1 are taken."""
     opening = rgb_of(pcx_indices(os.path.join(a.data, "scrback1.vor")), palette(a.data))
     p.before_scripts(PAD_STAND_IN)
     p.open("?time=1000")
@@ -358,6 +359,39 @@ def case_play(p, a):
     before = piece_image(p.screen(), c4)
     pad(0, "the pad's A turned the piece",
         lambda: piece_column(p.screen()) == c4 and piece_image(p.screen(), c4) not in (None, before))
+    check_browser_keys(p)
+
+
+# The browser's own keys pass through; the game's keys and F1 are taken (kept from the browser).
+BROWSER_KEYS = [  # code, key, modifiers, taken
+    ("F5", "F5", "", False), ("F11", "F11", "", False), ("F3", "F3", "", False), ("F6", "F6", "", False),
+    ("F10", "F10", "", False), ("F12", "F12", "", False), ("ArrowLeft", "ArrowLeft", "alt", False),
+    ("ArrowRight", "ArrowRight", "alt", False), ("KeyR", "r", "ctrl", False), ("KeyT", "t", "ctrl", False),
+    ("ArrowLeft", "ArrowLeft", "ctrl", False), ("ControlLeft", "Control", "", False), ("AltLeft", "Alt", "", False),
+    ("ArrowLeft", "ArrowLeft", "", True), ("ArrowDown", "ArrowDown", "", True), ("KeyA", "a", "", True),
+    ("F1", "F1", "", True),
+]
+
+
+def check_browser_keys(p):
+    wrong = []
+    for code, key, mods, taken in BROWSER_KEYS:
+        got = p.js("""var code = arguments[0], key = arguments[1], mods = arguments[2];
+            var make = function (type) {
+              var e = new KeyboardEvent(type, { code: code, key: key, bubbles: true, cancelable: true,
+                                              altKey: mods === 'alt', ctrlKey: mods === 'ctrl' });
+              window.dispatchEvent(e);
+              return e.defaultPrevented;
+            };
+            var down = make('keydown');
+            make('keyup');
+            return down;""", code, key, mods)
+        if got != taken:
+            wrong.append("%s%s %s" % (mods + "+" if mods else "", code, "taken" if got else "passed through"))
+    check(not wrong, "the browser's keys pass through and the game's are taken: wrong for %s" % ", ".join(wrong))
+    # F1 opened the options: F1 closes them again.
+    p.js("['keydown', 'keyup'].forEach(function (t) { window.dispatchEvent(new KeyboardEvent(t, { code: 'F1', key: 'F1', bubbles: true, cancelable: true })); });")
+    wait_for("the options closed by F1", lambda: not p.js("return pipewell.optionsShown"), 5)
 
 
 def piece_top(rgb, c):
