@@ -24,6 +24,7 @@
 #include "app/settings.hpp"
 #include "app/table_merge.hpp"
 #include "game/game.hpp"
+#include "scores/scores.hpp"
 #include "host/number.hpp"
 #include "host/web/session.hpp"
 
@@ -35,13 +36,14 @@ extern "C" void pw_js_ended(const char* utf8_text, int status);
 
 namespace {
 
-std::function<void(bool)> g_playing;  // the session's, while a game runs
+host::WebPrograms::GameEvents g_events;  // the session's, while a game runs
 
-int game(std::function<void(bool)> playing) {
-    g_playing = std::move(playing);
+int game(host::WebPrograms::GameEvents events) {
+    g_events = std::move(events);
     pw::reset_everything();  // another go starts as a fresh load of the program would
-    pw::frame_hook = [] { g_playing(true); };
-    pw::game_hook = [] { g_playing(false); };
+    pw::frame_hook = [] { g_events.playing(true); };
+    pw::game_hook = [] { g_events.playing(false); };
+    pw::name_hook = [](pw::sint row) { g_events.naming(row); };
     return pw::main();
 }
 

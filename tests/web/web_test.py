@@ -698,9 +698,11 @@ def kept_files(p):
 def case_table(p, a):
     """A name entered in the page is on the table after a restart of the browser: the table is
     kept in its storage, and nothing else is (no pictures). The game is played with the touch
-    screen's buttons and the name typed into the text field. The screen is kept awake while the
+    screen's buttons and the name typed on the phone's keyboard as a predictive one sends it. The
+    screen is kept awake while the
     level is played, and let go at the next intermission."""
     p.before_scripts(WAKE_LOCK_STAND_IN)
+    p.phone(390, 844)
     seed_table(p, "?time=1000&touch")
     p.open("?time=1000&touch")
     check(p.js("return Array.from(pipewell.FS.readFile(pipewell.save + '/score.dat'))") == list(low_table()),
@@ -711,12 +713,15 @@ def case_table(p, a):
     check(wake_state(p) == 1 and p.js("return pipewell.wakeLocked"), "the screen kept awake in play (%r)" % p.js("return wakeLog"))
     p.wait_tick(560, 90)
     saves = p.js("return pipewell.saves")
-    # The name as a phone gives it: typed into the page's text field, confirmed with the Enter button.
-    p.d.find_element(By.ID, "type").click()
-    field = p.d.find_element(By.ID, "name")
-    wait_for("the name field", field.is_displayed, 5)
-    field.send_keys("abc")
-    p.wait_tick(p.ticks() + 10)
+    # The name as a phone's predictive keyboard gives it: the Keyboard button, then the word
+    # composed letter by letter ("a", "ab", "abc") and committed, confirmed with the Enter button.
+    wait_for("the letters open by themselves", lambda: p.js("return !document.getElementById('letterpad').hidden"), 10)
+    p.finger("type", 0.05)
+    wait_for("the keyboard's field", lambda: p.js("return document.activeElement.id") == "name", 5)
+    check(p.js("return document.getElementById('letterpad').hidden"), "the Keyboard button puts the letters away")
+    compose(p, "abc")
+    p.wait_tick(p.ticks() + 12)  # the letters reach the game two ticks apart
+    p.shot(a.shots and os.path.join(a.shots, "name-keyboard.png"))
     p.finger("enter", 0.1)
     wait_for("the table written and kept", lambda: p.js("return pipewell.saves") > saves, 30)
     p.shot(a.shots and os.path.join(a.shots, "table.png"))
@@ -752,6 +757,70 @@ def case_table(p, a):
     check("ABC      " in names, "the name is on the table after the restart (%r)" % names)
     check(p.js("return pipewell.FS.readdir(pipewell.save).filter(function (n) { return /\\.vor$/.test(n); }).length") == 0,
           "no picture is laid out beside the table")
+
+
+def case_name(p, a):
+    """A name on a phone with the letter picker: it opens by itself when the name is to be typed
+    (held upright as the page's own buttons where the thumbs' were, one for a thumb each; on its
+    side over the picture, away from the row); a touch per letter and one on OK (N + 1 touches)
+    enter it and put the letters away, and they are gone in the next game's play."""
+    for w, h, name in ((390, 844, "XY"), (844, 390, "QZ")):
+        p.phone(w, h)
+        seed_table(p, "?time=1000&touch")
+        p.open("?time=1000&touch")
+        check(p.js("return pipewell.play(arguments[0])", leak_script()) == 0, "the script is good")
+        wait_for("the name entry", lambda: p.js("return pipewell.naming") >= 0, 90, 0.1)
+        upright = h > w
+        if upright:
+            wait_for("the letters open by themselves", lambda: p.js("return !document.getElementById('letterpad').hidden"), 10)
+            small = p.js("""return Array.from(document.querySelectorAll('#letterpad button')).filter(function (b) {
+                var r = b.getBoundingClientRect(); return r.width < 44 || r.height < 48; }).length""")
+            check(small == 0, "every letter's button is thumb-sized (%d are not)" % small)
+        else:
+            wait_for("the letters open by themselves", lambda: p.js("return pipewell.optionsShown") == 2, 10)
+        check(p.js("var r = document.getElementById('letters').getBoundingClientRect(); return r.width >= 48 && r.height >= 48"),
+              "the Letters button is thumb-sized")
+        p.shot(a.shots and os.path.join(a.shots, "name-letters-%dx%d.png" % (w, h)))
+        touches = 0
+        for ch in name + "\r":
+            if upright:
+                at = p.js("""var want = arguments[0], b = Array.from(document.querySelectorAll('#letterpad button')).filter(
+                    function (b) { return b.textContent === want; })[0], r = b && b.getBoundingClientRect();
+                    return r ? [r.left + r.width / 2, r.top + r.height / 2] : null;""", "OK" if ch == "\r" else ch)
+            else:
+                at = p.js("return pipewell.pickerCell(arguments[0])", ch)
+            check(at is not None, "the letters show %r" % ch)
+            p.touch("touchStart", [at])
+            p.touch("touchEnd", [])
+            touches += 1
+            p.wait_tick(p.ticks() + 4)
+        p.shot(a.shots and os.path.join(a.shots, "name-entered-%dx%d.png" % (w, h)))
+        wait_for("the name entered", lambda: p.js("return pipewell.naming") < 0, 10)
+        gone = p.js("return pipewell.optionsShown === 0 && document.getElementById('letterpad').hidden")
+        check(touches == len(name) + 1 and gone, "OK put the letters away after N + 1 touches")
+        wait_for("the table kept", lambda: name.ljust(9) in table_names(kept_files(p).get("/save/score.dat", low_table())), 20)
+        # The next game: nothing of the letters in play.
+        def playing():
+            p.finger("enter", 0.1)
+            return wait_for_quietly(lambda: piece_column(p.screen()) == 6, 3)
+        wait_for("the next game's falling piece", playing, 60, 0)
+        check(p.js("return pipewell.optionsShown") == 0, "no letters in play")
+
+
+def wait_for_quietly(fn, timeout):
+    try:
+        return wait_for("", fn, timeout)
+    except Failure:
+        return False
+
+
+def compose(p, word):
+    """The word as a phone's predictive keyboard types it into the focused field: composed a
+    letter more at a time, then committed whole."""
+    for n in range(1, len(word) + 1):
+        p.d.execute_cdp_cmd("Input.imeSetComposition", {"text": word[:n], "selectionStart": n, "selectionEnd": n})
+        p.wait_tick(p.ticks() + 3)
+    p.d.execute_cdp_cmd("Input.insertText", {"text": word})
 
 
 def case_tabs(p, a):

@@ -23,6 +23,7 @@ void pw_js_started();
 void pw_js_frame_due();
 void pw_js_replay_done(const char* utf8_text, int status);
 void pw_js_playing(int on);
+void pw_js_naming(int row);
 void pw_js_recording(const char* text);
 void pw_js_watching(const char* name);
 void pw_js_watch_done(const char* utf8_text, int status, int stopped);
@@ -129,6 +130,15 @@ void WebSession::set_playing(bool on) {
     pw_js_playing(on ? 1 : 0);
 }
 
+// The name entry, for the page's help with typing it on a touch screen: the letters come with it
+// and never outlive it.
+void WebSession::set_naming(int row) {
+    if (row == naming_) return;
+    naming_ = row;
+    if (row < 0) options_.controller().close_picker();
+    pw_js_naming(row);
+}
+
 // A run of the game on the page's host; watching plays the recording's keys, else the page's
 // are taken and recorded.
 RunResult WebSession::run(WebHost& web, WebClock& clock, std::int64_t start, pc::InputLog* log) {
@@ -139,12 +149,13 @@ RunResult WebSession::run(WebHost& web, WebClock& clock, std::int64_t start, pc:
         ~Gone() {
             s.host_ = nullptr;
             s.set_playing(false);
+            s.set_naming(-1);
         }
     } gone{*this};
     return run_program(web, clock, [this] {
         booted_ = true;
         pw_js_started();
-        return programs_.game([this](bool on) { set_playing(on); });
+        return programs_.game({[this](bool on) { set_playing(on); }, [this](int row) { set_naming(row); }});
     }, start, log);
 }
 

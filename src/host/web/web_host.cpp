@@ -50,7 +50,21 @@ void WebHost::type(char c) {
         typed_.clear();
         next_typed_ = 0;
     }
-    add_typed_char(c, typed_.empty() ? ticks_ + 1 : typed_.back().tick + 1, typed_);
+    const std::int64_t tick = typed_.empty() ? ticks_ + 1 : typed_.back().tick + 1;
+    // Backspace and Enter from the field come in the same line as the letters, never before one
+    // still on its way.
+    if (c == '\b' || c == '\r') {
+        const ScanCode key = key_from_name(c == '\b' ? "backspace" : "enter")->key;
+        for (const auto kind : {ScriptEvent::Kind::make, ScriptEvent::Kind::release}) {
+            ScriptEvent& e = typed_.emplace_back();
+            e.tick = kind == ScriptEvent::Kind::make ? tick : tick + 1;
+            e.kind = kind;
+            e.key = key;
+            e.ch = kind == ScriptEvent::Kind::make ? static_cast<std::uint8_t>(c == '\b' ? 0x08 : 0x0D) : 0;
+        }
+        return;
+    }
+    add_typed_char(c, tick, typed_);
 }
 
 void WebHost::set_active(bool active) {

@@ -42,7 +42,7 @@ public:
     bool browsers_key(int usage) const;
     // A character typed on the page's text field (a phone's keyboard has no keys of its own):
     // the US key that types it is tapped, with Shift held around it where it needs it, one
-    // character every two ticks as a typist's fingers would.
+    // character every two ticks as a typist's fingers would; '\b' is Backspace, '\r' Enter.
     void type(char c);
     // The page was hidden or lost the focus (false), or came back (true): while away the machine
     // stands still, its clock stopped, and every held key goes up so none sticks.
