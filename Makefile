@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-kind test-sanitize test-tsan package-check bench bench-window close-soak fuzz soak race record-table clean deps-run deps-test build-all build-game install
+.PHONY: run test test-kind test-sanitize test-tsan lint package-check bench bench-window close-soak fuzz soak race record-table clean deps-run deps-test build-all build-game install
 
 deps-run:
 	@tools/setup-deps.sh run
@@ -70,6 +70,12 @@ test-tsan: deps-test
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) -R '$(TSAN_TESTS)'
 
+# clang-tidy (the checks of .clang-tidy) and cppcheck on every source of src/; any finding fails.
+lint:
+	@tools/setup-deps.sh lint
+	@$(call configured,$(BUILD)) || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	tools/lint.sh $(BUILD) $(JOBS)
+
 # One kind of test alone, from the build `make test` made: make test-kind KIND=unit (or program,
 # window, browser, build).
 KIND ?= unit
@@ -80,6 +86,7 @@ test-kind: deps-test
 bench: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; (cd $(BUILD)/run && ../../$$b) || true; done
+	@echo "== bench/recording_memory.sh"; bench/recording_memory.sh $(BUILD) || true
 	@echo "== bench/pcx_vs_pillow.py"; for p in python3 /usr/bin/python3; do $$p -c "import PIL" 2>/dev/null && { $$p bench/pcx_vs_pillow.py $(BUILD)/bench/pcx_bench $(BUILD)/run || true; break; }; done
 
 # What the window costs under a private X server: CPU per thread at three moments, and Up's latency.
@@ -95,6 +102,14 @@ RECORD_ALL_NAMES ?=
 record-table: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@RECORD_ALL_NAMES=$(RECORD_ALL_NAMES) tools/record-table.sh $(BUILD) $(RECORD_GAMES) $(RECORD_LOADED)
+
+# Pairs of record = on games started at the same moment in one data folder, each pair's two
+# recordings distinct and replayable (RECORD_PAIRS=…, RECORD_SERVERS=… private X servers at once).
+RECORD_PAIRS ?= 100
+RECORD_SERVERS ?= 4
+record-pairs: deps-test
+	@$(MAKE) --no-print-directory build-all
+	@tools/record-pairs.sh $(BUILD) $(RECORD_PAIRS) $(RECORD_SERVERS)
 
 # Short by default; FUZZ_RUNS=N for a deep run of N inputs per target.
 FUZZ_SECONDS ?= 20

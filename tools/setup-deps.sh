@@ -37,7 +37,7 @@ case "$what" in
   web) pkgs="$pkgs emscripten node-acorn python3" ;;
   fuzz) pkgs="$pkgs clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev" ;;
   package) pkgs="$pkgs dpkg-dev debhelper lintian fakeroot libgtest-dev libgmock-dev python3" ;;
-  lint) pkgs="$pkgs clang-tidy cppcheck" ;;
+  lint) pkgs="$pkgs clang-tidy cppcheck python3" ;;
   run) ;;
 esac
 # For the tests, a second X window (xmessage) that takes the focus.

@@ -6,6 +6,7 @@
 
 #include "app/ini_document.hpp"
 #include "app/option_reader.hpp"
+#include "host/choices.hpp"
 #include "host/number.hpp"
 #include "host/window_size.hpp"
 
@@ -39,7 +40,7 @@ constexpr OptionSpec kOptions[] = {
     {"watch-dir", true},
 };
 
-CommandLine failed(std::string why) {
+CommandLine failed(const std::string& why) {
     CommandLine c;
     c.action = CommandLine::Action::Error;
     // What the player typed is shown, its control bytes escaped, in a message of one line.
@@ -50,19 +51,15 @@ CommandLine failed(std::string why) {
 }  // namespace
 
 std::optional<host::ScaleMode> scale_from_name(const std::string& name) {
-    if (name == "sharp") return host::ScaleMode::Sharp;
-    if (name == "nearest") return host::ScaleMode::Nearest;
-    if (name == "integer") return host::ScaleMode::Integer;
-    return std::nullopt;
-}
-
-const char* scale_name(host::ScaleMode mode) {
-    switch (mode) {
-    case host::ScaleMode::Nearest: return "nearest";
-    case host::ScaleMode::Integer: return "integer";
-    case host::ScaleMode::Sharp: break;
+    // The settings file's words for the scale, read as the file reads them.
+    const host::Setting& scale = *host::find_setting("window", "scale");
+    for (const host::Setting::Word& w : scale.words) {
+        if (w.file != name) continue;
+        host::Choices c;
+        scale.set(c, name);
+        return c.view.scale;
     }
-    return "sharp";
+    return std::nullopt;
 }
 
 std::optional<host::Size> size_from_text(const std::string& text) {

@@ -32,9 +32,8 @@ CommandLine parse_command_line(int argc, char** argv);
 std::string help_text();
 std::string usage_line();
 
-// "sharp", "nearest", "integer" and back; nothing for any other word.
+// "sharp", "nearest" or "integer", the settings file's words for the scale; nothing for any other.
 std::optional<host::ScaleMode> scale_from_name(const std::string& name);
-const char* scale_name(host::ScaleMode mode);
 // "960x720" (or 960X720): both at least 1 and at most host::kLargestWindow.
 std::optional<host::Size> size_from_text(const std::string& text);
 

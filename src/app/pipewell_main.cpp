@@ -11,6 +11,7 @@
 #include "app/launch.hpp"
 #include "app/recording_run.hpp"
 #include "game/game.hpp"
+#include "host/notice.hpp"
 #include "host/text_out.hpp"
 #include "well/board.hpp"
 #include "host/sdl/window_host.hpp"
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     pc::set_file_layout(pc::FileLayout::Player);
     // The file layer looks for the game's data files there first.
     if (cl.data_dir) setenv("PIPEWELL_DATA_DIR", cl.data_dir->c_str(), 1);
+    // A player's folder that can keep nothing is said once, here; F12 says it again.
+    if (const pc::SaveFolderState saves = pc::save_folder_state(); saves.trouble != pc::SaveTrouble::none && !cl.watch)
+        std::fprintf(stderr, "pipewell: %s\n", saves.said.c_str());
 
     app::SettingsFile file(app::settings_path());
     host::WindowConfig config = app::window_config(file.settings(), cl);
@@ -105,6 +109,8 @@ int main(int argc, char** argv) {
                 std::string full;
                 if (!record_folder || !app::take_recording_name(*record_folder, recording, *run.start_time, PW_VERSION, table, full)) {
                     std::fprintf(stderr, "pipewell: %s\n", full.empty() ? "this game is not recorded: no data folder" : full.c_str());
+                    // And on the picture, where the player is looking.
+                    host::say(app::recording_refused_notice(full));
                     return nullptr;
                 }
             }
@@ -117,6 +123,13 @@ int main(int argc, char** argv) {
     host::RunResult result;
     run.result = &result;
 
+    // Where the settings could not be kept, and why; a settings file with no place at all says
+    // what is missing instead of an empty path.
+    const auto say_unkept = [](const std::string& why) {
+        const std::string where = app::settings_path().string();
+        if (where.empty()) std::fprintf(stderr, "pipewell: cannot keep the settings: %s\n", why.c_str());
+        else std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", app::printable(where).c_str(), why.c_str());
+    };
     host::WindowEnd end;
     run.first_start = !file.existed();
     // What the player changes while playing is kept at once, so a game that ends badly keeps it
@@ -127,8 +140,7 @@ int main(int argc, char** argv) {
     config.keep = [&](const host::WindowConfig& now, std::string& why) {
         const app::Settings next = app::keep_options(file.settings(), last, now);
         if (!file.save(next, why)) {
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
-                         app::printable(app::settings_path().string()).c_str(), why.c_str());
+            say_unkept(why);
             return false;
         }
         last = now;
@@ -145,7 +157,7 @@ int main(int argc, char** argv) {
             std::filesystem::remove(recording.path(), ec);
         } else {
             std::fprintf(stderr, "pipewell: recorded in %s\n", host::printable(recording.path().string()).c_str());
-            if (record_all) app::keep_newest_recordings(*record_folder, app::kDefaultKeepRecordings);
+            if (record_all) app::keep_newest_recordings(*record_folder, file.settings().keep_recordings);
         }
     }
     if (watched) {
@@ -155,8 +167,7 @@ int main(int argc, char** argv) {
     if (end.opened) {
         std::string why;
         if (!file.save(app::keep_changes(file.settings(), end), why))
-            std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n",
-                         app::printable(app::settings_path().string()).c_str(), why.c_str());
+            say_unkept(why);
     }
     return status;
 }

@@ -5,17 +5,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "host/notice.hpp"
 #include "host/text_out.hpp"
+#include "os/files.hpp"
 
 namespace app {
 
 namespace fs = std::filesystem;
+
+namespace {
+constexpr std::string_view kRefused = "this game is not recorded: ";
+constexpr std::string_view kFullFolder = "the data folder holds recording-";
+}  // namespace
 
 std::optional<int> recording_number(const std::string& name) {
     constexpr std::string_view kFront = "recording-", kBack = ".txt";
@@ -61,13 +67,19 @@ bool take_recording_name(const fs::path& dir, host::RecordingFile& file, std::in
         int err = 0;
         if (file.open(dir / name, host::RecordingFile::Make::new_only, start_time, version, table, why, &err)) return true;
         if (err != EEXIST) {
-            why = "this game is not recorded: " + why;
+            why = std::string(kRefused) + why;
             return false;
         }
     }
-    why = "this game is not recorded: the data folder holds recording-" + std::to_string(kMaxRecordings) +
+    why = std::string(kRefused) + std::string(kFullFolder) + std::to_string(kMaxRecordings) +
           ".txt, the last number; move the recordings out of " + host::printable(dir.string()) + " to record again";
     return false;
+}
+
+std::string recording_refused_notice(const std::string& why) {
+    std::string rest = why.compare(0, kRefused.size(), kRefused) == 0 ? why.substr(kRefused.size()) : why;
+    if (rest.compare(0, kFullFolder.size(), kFullFolder) == 0) return host::kRecordingsFullNotice;
+    return host::not_saved_notice("Recording", rest.empty() ? "no data folder" : host::reason_words(rest));
 }
 
 void keep_newest_recordings(const fs::path& dir, int keep) {
@@ -77,6 +89,41 @@ void keep_newest_recordings(const fs::path& dir, int keep) {
         std::error_code ec;
         fs::remove(have[i].second, ec);
     }
+}
+
+std::string KeptRecording::summary() const {
+    std::string date = "-";
+    if (start_time && *start_time >= 0) {
+        const std::time_t t = static_cast<std::time_t>(*start_time);
+        std::tm tm{};
+        char b[32];
+        if (::gmtime_r(&t, &tm) != nullptr && std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &tm) > 0) date = b;
+    }
+    std::string length = "-";
+    if (length_us) {
+        const std::uint64_t s = *length_us / 1000000;
+        char b[32];
+        std::snprintf(b, sizeof b, "%llu:%02llu", static_cast<unsigned long long>(s / 60), static_cast<unsigned long long>(s % 60));
+        length = b;
+    }
+    return date + "  " + length + "  " + (score ? std::to_string(*score) : std::string("-")) + (plays ? "" : "  (damaged)");
+}
+
+std::vector<KeptRecording> kept_recordings(const fs::path& dir) {
+    std::vector<KeptRecording> out;
+    const auto have = recordings_in(dir, true);
+    for (auto it = have.rbegin(); it != have.rend(); ++it) {
+        const host::Script s = host::read_script_file(it->second.string(), it->second.filename().string());
+        KeptRecording k;
+        k.path = it->second;
+        k.number = it->first;
+        k.plays = s.errors.empty() && s.recording;
+        k.start_time = s.start_time;
+        k.length_us = s.end_us;
+        k.score = s.final_score;
+        out.push_back(std::move(k));
+    }
+    return out;
 }
 
 std::optional<host::Script> read_recording(const std::string& file, const std::string& version) {
@@ -90,10 +137,9 @@ std::optional<host::Script> read_recording(const std::string& file, const std::s
 }
 
 bool ScratchFolder::make() {
-    std::error_code ec;
-    std::string tmpl = (fs::temp_directory_path(ec) / "pipewell-watch-XXXXXX").string();
-    if (ec || ::mkdtemp(tmpl.data()) == nullptr) return false;
-    path_ = tmpl;
+    const std::optional<std::string> made = os::make_scratch_folder("pipewell-watch-");
+    if (!made) return false;
+    path_ = *made;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/recorder.hpp"
 #include "host/script.hpp"
@@ -13,7 +14,6 @@
 namespace app {
 
 inline constexpr int kMaxRecordings = 9999;
-inline constexpr int kDefaultKeepRecordings = 100;
 
 // The number of a name the game gives its recordings, recording-0001.txt to recording-9999.txt;
 // nothing for any other name.
@@ -25,9 +25,28 @@ std::optional<int> recording_number(const std::string& name);
 bool take_recording_name(const std::filesystem::path& dir, host::RecordingFile& file, std::int64_t start_time,
                          const std::string& version, const std::optional<std::string>& table, std::string& why);
 
+// What the picture says when take_recording_name refused: the full folder, or why not saved.
+std::string recording_refused_notice(const std::string& why);
+
 // Only the newest `keep` of the game's own recordings (plain files named recording-NNNN.txt) stay
 // in dir; nothing else there is looked at or taken away.
 void keep_newest_recordings(const std::filesystem::path& dir, int keep);
+
+// One of the game's own recordings as a list of them shows it (newest first): when its run
+// started, how long it ran, the best score its games reached.
+struct KeptRecording {
+    std::filesystem::path path;
+    int number = 0;
+    std::optional<std::int64_t> start_time;  // seconds since 1970, UTC
+    std::optional<std::uint64_t> length_us;  // from its end line
+    std::optional<std::int64_t> score;       // none: no game was played, or an older recording
+    bool plays = false;                      // read and checked without an error
+    // "2027-01-03 00:12  3:25  2150", with "-" for what it does not say, "(damaged)" when it
+    // does not play.
+    std::string summary() const;
+};
+// The game's own recordings in dir (plain files named recording-NNNN.txt), newest first.
+std::vector<KeptRecording> kept_recordings(const std::filesystem::path& dir);
 
 // A recording to watch, read and checked. On a bad one the messages are printed (each naming its
 // line) and nothing is returned; warnings are printed and the recording still plays.

@@ -107,7 +107,7 @@ struct Reading {
         ok = false;
     }
     // A name in a list that is not taken: the rest of the line still counts.
-    void skip(const std::string& what) { warnings->push_back(std::to_string(line) + ": " + printable(what)); }
+    void skip(const std::string& what) const { warnings->push_back(std::to_string(line) + ": " + printable(what)); }
 };
 
 // The last line of a game key in [keys] names all its extra keys; a key named by the last lines
@@ -364,7 +364,7 @@ SettingsFile::SettingsFile(std::filesystem::path path) : path_(std::move(path)) 
 bool SettingsFile::save(const Settings& s, std::string& why) {
     if (!writable_) return true;  // said at the start
     if (path_.empty()) {
-        why = "neither XDG_CONFIG_HOME nor HOME says where settings go";
+        why = "there is no home folder (HOME is not set and the account names none); set HOME or XDG_CONFIG_HOME";
         return false;
     }
     // A file that was there and keeps what it said is not touched at all.

@@ -28,8 +28,8 @@ std::string format_settings(const Settings& s);
 // when missing). Every other line stays byte for byte; a line the game refused stays as it is.
 std::string edit_settings(std::string_view text, const Settings& before, const Settings& after);
 
-// $XDG_CONFIG_HOME/pipewell/pipewell.ini, else ~/.config/pipewell/pipewell.ini; empty when
-// neither variable says where.
+// $XDG_CONFIG_HOME/pipewell/pipewell.ini, else ~/.config/pipewell/pipewell.ini, the home as the
+// data folder has it (os::home_folder: $HOME, else the account's); empty when there is none.
 std::filesystem::path settings_path();
 
 // The settings file of one run: read once at the start, saved (as often as need be) with what

@@ -27,7 +27,11 @@ void rotate_to_front(_palette (&p)[N]) {
     p[N - 1] = first;
 }
 
-schar& channel(_palette& p, int c) { return c == 0 ? p.R : c == 1 ? p.G : p.B; }
+schar& channel(_palette& p, int c) {
+    if (c == 0) return p.R;
+    if (c == 1) return p.G;
+    return p.B;
+}
 
 }  // namespace
 

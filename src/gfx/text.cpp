@@ -59,7 +59,7 @@ void _savetextxy(sint x, sint y, const char* buf, sint op, uchar* back, std::siz
     sint cx = 0;
     // Characters beyond the cells the buffer holds have no background to stand on: they are
     // neither saved nor drawn.
-    for (std::size_t k = 0; buf[k] != '\0' && k < cells && cell_x(x, k, cx); ++k) {
+    for (std::size_t k = 0; k < cells && buf[k] != '\0' && cell_x(x, k, cx); ++k) {
         uchar* cell = back + k * kCellBytes;
         if (!saved) {
             _getimage(cx, y, static_cast<sint>(cx + kCell - 1), static_cast<sint>(y + kCell - 1), cell, kCellBytes);

@@ -28,7 +28,8 @@ Setting declare(const char* section, std::string key, K kind, std::string fallba
 }
 
 const char* on_off(bool b) { return b ? "on" : "off"; }
-const std::vector<Setting::Word> kOnOff = {{"off", "Off"}, {"on", "On"}};
+// Made when asked, never a global: a Choices made at a program's start (the page's) reads them.
+std::vector<Setting::Word> on_off_words() { return {{"off", "Off"}, {"on", "On"}}; }
 
 int number(const std::string& v) { return parse_whole<int>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), Sign::allowed).value_or(0); }
 
@@ -56,7 +57,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 Setting toggle(const char* section, std::string key, bool Choices::*field, bool fallback, std::string label, std::string comment = {}) {
     Setting s = declare(section, std::move(key), K::toggle, on_off(fallback), std::move(comment), std::move(label));
-    s.words = kOnOff;
+    s.words = on_off_words();
     s.get = [field](const Choices& c) -> V { return on_off(c.*field); };
     s.set = [field](Choices& c, const std::string& v) { c.*field = v == "on"; };
     return s;
@@ -125,6 +126,18 @@ std::vector<Setting> make_declared() {
         // A game is recorded from its start: the choice counts from the next start of the program.
         s.said_on = "Games are recorded from the next start";
         s.said_off = "No recordings from the next start";
+        all.push_back(std::move(s));
+    }
+    {
+        // The oldest of the game's own recordings go once there are more than this.
+        Setting s = declare("game", "keep_recordings", K::number, "100",
+                            "# with record = on, only the newest this many recordings are kept (1 to 9999)\n", "");
+        s.needs_recordings = true;
+        s.lo = 1;
+        s.hi = 9999;
+        s.step = 10;
+        s.get = [](const Choices& c) -> V { return std::to_string(c.keep_recordings); };
+        s.set = [](Choices& c, const std::string& v) { c.keep_recordings = number(v); };
         all.push_back(std::move(s));
     }
     for (const GameKeyDefault& d : kGameKeyDefaults) {
@@ -209,7 +222,7 @@ void replace(std::vector<Binding>& list, GameKey k, const Make& make) {
 
 Choices::Choices() : Choices(defaults()) {}
 
-Choices::Choices(Blank) {}
+Choices::Choices(Blank /*blank*/) {}
 
 PadConfig::PadConfig() : PadConfig(defaults().pad) {}
 

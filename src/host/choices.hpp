@@ -36,12 +36,13 @@ struct Choices {
     bool pause_on_focus_loss{};
     bool tap_assist{};
     bool record{};                 // every game kept as recording-NNNN.txt in the data folder
+    int keep_recordings{};         // and only the newest this many of them
     std::vector<KeyBinding> keys;  // none: the arrows, Enter and Escape as they are; in game-key order
     PadConfig pad{PadConfig::Blank{}};
 
     Choices();
     struct Blank {};
-    explicit Choices(Blank);  // every value zero or empty, no bindings: what the defaults are read into
+    explicit Choices(Blank /*blank*/);  // every value zero or empty, no bindings: what the defaults are read into
     friend bool operator==(const Choices&, const Choices&) = default;
 };
 

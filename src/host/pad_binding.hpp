@@ -50,7 +50,7 @@ struct PadConfig {
     // Enter, Back is Escape, and a dead zone in which a resting stick never moves a piece.
     PadConfig();
     struct Blank {};
-    explicit PadConfig(Blank) {}  // no bindings at all
+    explicit PadConfig(Blank /*blank*/) {}  // no bindings at all
     static std::vector<PadBinding> default_bindings();
     friend bool operator==(const PadConfig&, const PadConfig&) = default;
 };

@@ -6,9 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/packed.hpp"
 #include "os/files.hpp"
@@ -138,13 +135,12 @@ bool place_start_table(const Script& s, std::string& why) {
         return false;
     }
     if (!s.table.bytes) {
-        struct stat st{};
-        if (::lstat(path->c_str(), &st) == 0)
+        if (os::exists(*path))
             why = "warning: the recording started without a score table, and " + printable(*path) + " is one: it may not end as it did";
         return true;
     }
     if (write_plain_file(*path, s.table.bytes->data(), s.table.bytes->size(), &why)) return true;
-    why = "cannot put the recording's score table in " + printable(*path) + ": " + why;
+    why = "cannot put the recording's score table in place: " + printable(why);
     return false;
 }
 
@@ -161,17 +157,11 @@ bool RecordingFile::open(const std::filesystem::path& path, Make make, std::int6
     } else {
         // A name to be new is never one that is there already, nor a link: two games started
         // together never share one.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno_out != nullptr) *errno_out = errno;
-            why = printable(path.string()) + ": " + std::strerror(errno);
-            return false;
-        }
-        f_ = ::fdopen(fd, "wb");
+        bool taken = false;
+        f_ = os::open_new_for_writing(path.string(), &why, &taken);
         if (f_ == nullptr) {
-            if (errno_out != nullptr) *errno_out = errno;
-            why = printable(path.string()) + ": " + std::strerror(errno);
-            ::close(fd);
+            if (errno_out != nullptr) *errno_out = taken ? EEXIST : EIO;
+            why = printable(why);
             return false;
         }
     }

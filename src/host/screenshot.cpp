@@ -1,11 +1,6 @@
 #include "host/screenshot.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <utility>
-
-#include <sys/stat.h>
 
 #include "os/files.hpp"
 
@@ -24,22 +19,10 @@ std::optional<std::filesystem::path> next_screenshot_path(const std::filesystem:
     return std::nullopt;
 }
 
-std::string refused_for_writing(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
-    if (S_ISLNK(st.st_mode)) return "a link, not followed";
-    return S_ISREG(st.st_mode) ? std::string() : "not a plain file";
-}
-
 bool make_shot_folder(const std::string& dir, std::string* why) { return os::make_folders(dir, why); }
 
 bool write_plain_file(const std::string& path, const void* bytes, std::size_t n, std::string* why) {
-    std::string refused = refused_for_writing(path);
-    if (!refused.empty()) {
-        if (why != nullptr) *why = std::move(refused);
-        return false;
-    }
-    return os::replace_file(path, bytes, n, why);
+    return os::replace_file(path, bytes, n, why, os::Links::refuse);
 }
 
 }  // namespace host

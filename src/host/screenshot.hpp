@@ -18,12 +18,10 @@ std::optional<std::filesystem::path> next_screenshot_path(const std::filesystem:
 // The folder screenshots go to made, with any folder above it, the player's alone.
 bool make_shot_folder(const std::string& dir, std::string* why);
 
-// A file a script names goes only into a plain file or a new one: a pipe or a device in its
-// place would hold the run up for as long as nobody reads it, and a link would write it wherever
-// it points. Empty when the place is fine, else why not.
-std::string refused_for_writing(const std::string& path);
-// Written beside and renamed into place: the name itself is replaced, never what it might have
-// been made to point at meanwhile, and no half file is ever left. False with *why when not.
+// A file a script or a recording names, written by os::replace_file under its rule for names
+// from outside (os::Links::refuse): only into a plain file or a new one, never through a link
+// (refused as "PATH: a link, not followed"), never into a pipe, a device or a folder ("PATH: not
+// a plain file"); whole or not at all. False with *why when not.
 bool write_plain_file(const std::string& path, const void* bytes, std::size_t n, std::string* why);
 
 }  // namespace host

@@ -403,6 +403,14 @@ private:
 // its own, in the places its events had (one sort over both would compare what cannot be
 // compared, and leave either kind out of order).
 void sort_in_places(std::vector<ScriptEvent>& events) {
+    // A recording's moments come in order already (the reader refuses them otherwise): nothing
+    // to move, and no second copy of them held.
+    const auto in_order = [](const ScriptEvent& a, const ScriptEvent& b) {
+        return a.at_us == b.at_us && (a.at_us ? b.us < a.us : b.tick < a.tick);
+    };
+    if (std::adjacent_find(events.begin(), events.end(), in_order) == events.end() &&
+        std::none_of(events.begin(), events.end(), [&](const ScriptEvent& e) { return e.at_us != events.front().at_us; }))
+        return;
     for (const bool us : {false, true}) {
         std::vector<std::size_t> places;
         std::vector<ScriptEvent> own;
@@ -450,6 +458,8 @@ Script parse_script(std::string_view text, const std::string& name, const std::s
         return script;
     }
     HeaderParser header(script, messages, version);
+    // One event a line at most, held once.
+    script.events.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     int line = 0;
     int last_line = 0;
     bool first = true;
@@ -638,6 +648,12 @@ std::uint64_t moment_of(const ScriptEvent& e) { return e.at_us ? e.us : static_c
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events) {
+    // A recording's events are all of one kind: taken over whole, not copied.
+    const auto kind = [](const ScriptEvent& e) { return e.at_us; };
+    if (!events.empty() && std::all_of(events.begin(), events.end(), [&](const ScriptEvent& e) { return kind(e) == kind(events.front()); })) {
+        (events.front().at_us ? us_ : ticks_).take_all(std::move(events));
+        return;
+    }
     for (ScriptEvent& e : events) (e.at_us ? us_ : ticks_).add(std::move(e));
 }
 

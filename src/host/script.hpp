@@ -43,18 +43,20 @@ struct RawByte {
     std::uint8_t ch = 0;  // the character that comes with it (0: let the BIOS decide)
 };
 
+// One line of a script (a recording holds hundreds of thousands of them): its fields in an order
+// that leaves no padding between them.
 struct ScriptEvent {
     // tap: a make, its release one tick later; type: `file` typed as a typist would.
-    enum class Kind { make, release, shot, quit, bytes, tap, type };
+    enum class Kind : std::uint8_t { make, release, shot, quit, bytes, tap, type };
     std::int64_t tick = 0;  // when at_us is false
-    bool at_us = false;
     std::uint64_t us = 0;   // when at_us is true: emulated microseconds since the program started
-    Kind kind = Kind::quit;
-    ScanCode key;           // make, release
-    std::uint8_t ch = 0;    // make: the character the key gives, 0 to let the BIOS decide
     std::vector<RawByte> raw;  // bytes
     std::string file;       // shot: the file; type: the text
     int line = 0;           // where it came from, for messages
+    Kind kind = Kind::quit;
+    ScanCode key;           // make, release
+    std::uint8_t ch = 0;    // make: the character the key gives, 0 to let the BIOS decide
+    bool at_us = false;
 };
 
 // The recording format this program writes and reads. A recording names the oldest format a
@@ -167,6 +169,7 @@ private:
     class Lane {
     public:
         void add(ScriptEvent e) { events_.push_back(std::move(e)); }
+        void take_all(std::vector<ScriptEvent> events) { events_ = std::move(events); }
         // The next event due at `now` (a tick or a microsecond), or null.
         const ScriptEvent* peek(std::uint64_t now);
         void take();

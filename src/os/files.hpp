@@ -53,11 +53,15 @@ std::FILE* open_for_reading(const std::string& path, ReadFailure* failure, std::
 bool sync(std::FILE* f);
 
 // ---- writing: the one writer ----------------------------------------------------------------
-// Every file the program makes for the player goes through these two, under one rule for what
-// may already stand at the path: nothing, or a plain file, is written; a link is written through
-// to where its links end (a plain file, or a file not made yet there), and the link stays;
-// anything else (a folder, a pipe, a device, links in circles) is refused as "not a plain file"
-// and left as it is.
+// Every file the program makes goes through these two, under one rule for what may already
+// stand at the path: nothing, or a plain file, is written; anything else (a folder, a pipe, a
+// device, links in circles) is refused as "not a plain file" and left as it is. A link is
+// written through to where its links end (a plain file, or a file not made yet there), and the
+// link stays, when the name is the player's own or the program's (the table, the settings, a
+// screenshot, a recording named on the command line: Links::follow). A name that comes from a
+// script or a recording, which is outside input, is never followed: a link there is refused as
+// "a link, not followed" (Links::refuse).
+enum class Links { follow, refuse };
 
 // New contents for the file at `path`, whole or not at all: written to a temporary of this
 // process's own beside the contents (never through a link or a file already there), synced,
@@ -68,11 +72,17 @@ bool sync(std::FILE* f);
 // once the file is whole. Before the write, temporaries of this path that a writer which has
 // ended left (temp_name's exact form, a minute old, a plain file) are removed; no other name
 // ever is. false, with "PATH: reason" in *why, when the old file is left as it was.
-bool replace_file(const std::string& path, const void* bytes, std::size_t n, std::string* why);
+bool replace_file(const std::string& path, const void* bytes, std::size_t n, std::string* why,
+                  Links links = Links::follow);
 
 // A file written as a run goes (a recording): made or emptied, under the same rule, opened
 // without waiting. Null with "PATH: reason" in *why when refused.
-std::FILE* open_for_writing(const std::string& path, std::string* why);
+std::FILE* open_for_writing(const std::string& path, std::string* why, Links links = Links::follow);
+
+// A file that must be new (the next free recording name): made only where nothing stands at
+// all, not even a link, so that two games started together never share one. Null with
+// "PATH: reason" in *why, and *taken set when the name was already taken.
+std::FILE* open_new_for_writing(const std::string& path, std::string* why, bool* taken);
 
 // The temporary a writer with process id `pid` uses for its `seq`th write beside `leaf`, and
 // the writer's id when `entry` is exactly such a name beside `leaf` (else nothing).
@@ -86,6 +96,10 @@ bool remove_entry(const std::string& path, std::string* why);
 
 // Makes `dir` and every missing folder above it; those made here are the player's alone (0700).
 bool make_folders(const std::string& dir, std::string* why);
+
+// A new folder of this process's alone (0700) under the system's folder for temporary files,
+// named `prefix` and a few random letters; nothing when none can be made.
+std::optional<std::string> make_scratch_folder(const std::string& prefix);
 
 // True when this process may make files in the folder `dir` (which exists).
 bool may_write_in(const std::string& dir);

@@ -136,6 +136,33 @@ std::optional<std::string> host_path(const char* name, FileUse use) {
     return map_name(layout, env, name, use);
 }
 
+SaveFolderState save_folder_state() {
+    const FileLayout layout = file_layout();
+    const auto dir = saved_folder(layout, layout == FileLayout::Here ? FileEnv{} : FileEnv::of_process());
+    if (!dir)
+        return {SaveTrouble::no_home, {},
+                "there is no home folder (HOME is not set and the account names none), so no score, screenshot or "
+                "recording is saved; set HOME or XDG_DATA_HOME"};
+    const std::string shown = *dir == "." ? std::string("the current folder") : "the data folder " + *dir;
+    // The folder, or the nearest folder above it that is there, which would have to make it.
+    std::string at = *dir;
+    while (os::kind_of(at) == os::Kind::missing) {
+        const std::string up = fs::path(at).parent_path().string();
+        if (up.empty() || up == at) break;
+        at = up;
+    }
+    std::error_code ec;
+    const bool folder = fs::is_directory(at, ec);
+    if (!folder || !os::may_write_in(at)) {
+        if (at == *dir && folder)
+            return {SaveTrouble::read_only, *dir, shown + " is read-only, so no score, screenshot or recording is saved"};
+        return {SaveTrouble::cannot_make, *dir,
+                "cannot make " + shown + " (" + at + (folder ? " is read-only" : " is not a folder") +
+                    "), so no score, screenshot or recording is saved"};
+    }
+    return {SaveTrouble::none, *dir, {}};
+}
+
 std::optional<std::string> save_folder() {
     const FileLayout layout = file_layout();
     const auto dir = saved_folder(layout, layout == FileLayout::Here ? FileEnv{} : FileEnv::of_process());

@@ -70,4 +70,20 @@ std::optional<std::string> host_path(const char* name, FileUse use);
 // need be; "." under the Here and Replay layouts. Nothing when it cannot be made.
 std::optional<std::string> save_folder();
 
+// Whether the player's folder can take what the game and the host save there (the table,
+// screenshots, recordings), for a host to say once at the start, on its picture too, and again
+// when the player asks for a screenshot. Looks without making anything.
+enum class SaveTrouble {
+    none,
+    no_home,      // no home folder at all: neither $HOME nor the account says one
+    cannot_make,  // the folder is missing and cannot be made (a file in the way, no permission)
+    read_only,    // the folder is there but takes no new file
+};
+struct SaveFolderState {
+    SaveTrouble trouble = SaveTrouble::none;
+    std::string folder;  // the folder concerned (empty for no_home)
+    std::string said;    // a sentence for the player, empty when there is no trouble
+};
+SaveFolderState save_folder_state();
+
 }  // namespace pc

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace os {
@@ -289,6 +290,9 @@ void error_print(const char* bytes, std::size_t n);
 int error_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 const std::vector<TextSpan>& text_screen_errors();  // in order, never overlapping
 std::string cp437_to_utf8(const std::string& bytes);
+// The other way, for a host's own words put on the screen (a path of the player's): each UTF-8
+// character the code page has becomes its byte, any other a '?'; ASCII stays as it is.
+std::string utf8_to_cp437(std::string_view text);
 
 // ---- conventional memory -------------------------------------------------------------------------
 // A block from the program's heap; null when the heap cannot give it (BootOptions::heap_bytes).

@@ -1,6 +1,7 @@
 // The text screen: everything the program prints, kept as code page 437 bytes.
 #include <array>
 #include <cstdarg>
+#include <string_view>
 #include <vector>
 
 #include "pc/state.hpp"
@@ -96,6 +97,35 @@ std::string cp437_to_utf8(const std::string& bytes) {
         } else {
             out += kCp437[c];
         }
+    }
+    return out;
+}
+
+std::string utf8_to_cp437(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        // One whole UTF-8 sequence (2 to 4 bytes) is one character; anything else is one '?'.
+        const std::size_t len = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        bool whole = len > 1 && i + len <= text.size();
+        for (std::size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        char c = '?';
+        if (whole) {
+            const std::string_view seq = text.substr(i, len);
+            for (std::size_t g = 0x80; g < kCp437.size(); ++g)
+                if (seq == kCp437[g]) {
+                    c = static_cast<char>(g);
+                    break;
+                }
+        }
+        out.push_back(c);
+        i += whole ? len : 1;
     }
     return out;
 }

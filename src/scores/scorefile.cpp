@@ -59,8 +59,8 @@ bool signature_ok(pc::File& f) {
 // How many tables that were not ours are kept: score.bad, then score.bad.1 to score.bad.9.
 constexpr int kKeptAside = 9;
 
-// The game says nothing about its table; the player still learns, once a run and on standard
-// error only, that scores are not being kept and why.
+// The game says nothing about its table; the player still learns, once a run and on the
+// machine's error stream only (never its screen), that scores are not being kept and why.
 bool g_said = false;
 
 // A game that could not look at the table under the lock, or was told to leave it alone, writes
@@ -70,7 +70,8 @@ bool g_unsaved = false;
 void say_once(const std::string& what) {
     if (g_said) return;
     g_said = true;
-    std::fprintf(stderr, "pipewell: %s\n", what.c_str());
+    // The machine's error stream: the host shows it where a player looks for errors.
+    pc::error_printf("pipewell: %s\n", pc::utf8_to_cp437(what).c_str());
 }
 
 void say_unreadable(const std::string& why) {

@@ -36,6 +36,17 @@ host::Choices all_changed() {
     return c;
 }
 
+// Made before main, as the page's program makes its settings: the declaration holds nothing that
+// needs its own file's globals made first.
+const app::Settings kAtStart;
+const host::WindowConfig kConfigAtStart;
+
+TEST(Declared, SettingsMadeBeforeMainHoldTheDefaults) {
+    EXPECT_EQ(kAtStart, app::Settings{});
+    EXPECT_EQ(static_cast<const host::Choices&>(kConfigAtStart), app::Settings{});
+    EXPECT_FALSE(host::find_setting("window", "fullscreen")->words.empty());
+}
+
 TEST(Declared, EveryDefaultComesFromItsDeclaration) {
     const app::Settings d;
     const std::string first = app::format_settings(d);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/recording_run.hpp"
+#include "app/settings.hpp"
+#include "host/notice.hpp"
 #include "support/tempdir.hpp"
 
 namespace {
@@ -53,6 +55,12 @@ TEST(RecordingNames, TheNextIsNumberedAfterTheNewestSoTheOrderIsTheOrderPlayed) 
     }
     const std::string full = next_in({"recording-9999.txt"});
     EXPECT_EQ(full.rfind("refused: this game is not recorded: the data folder holds recording-9999.txt", 0), 0u) << full;
+    // Said on the picture too, in its few words.
+    EXPECT_EQ(app::recording_refused_notice(full.substr(9)), host::kRecordingsFullNotice);
+    host::RecordingFile file;
+    std::string why;
+    EXPECT_FALSE(app::take_recording_name("/nowhere/at/all", file, 1, "1.0", std::nullopt, why));
+    EXPECT_EQ(app::recording_refused_notice(why).rfind("Recording not saved: ", 0), 0u) << app::recording_refused_notice(why);
 }
 
 // Two games started at the same moment each take a name of their own, every time.
@@ -68,7 +76,7 @@ TEST(RecordingNames, TwoGamesAtOnceNeverShareOne) {
             if (pid == 0) {
                 char c;
                 ::close(go[1]);
-                (void)::read(go[0], &c, 1);  // both wait for the same moment
+                if (::read(go[0], &c, 1) < 0) ::_exit(2);  // both wait for the same moment: the end of the pipe
                 host::RecordingFile file;
                 std::string why;
                 const bool ok = app::take_recording_name(dir.path(), file, 1, "1.0", std::nullopt, why);
@@ -107,6 +115,46 @@ TEST(RecordingNames, OnlyTheNewestAreKeptAndNothingElseIsTakenAway) {
                                                             "recording-0007.txt"}));
     app::keep_newest_recordings(dir.path(), 100);
     EXPECT_EQ(names_in(dir.path()).size(), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// What a list of the kept recordings shows, newest first: the date, the length, the best score.
+TEST(RecordingNames, TheKeptRecordingsAreListedNewestFirst) {
+    pwtest::TempDir dir;
+    const auto keep = [&](const char* name, std::int64_t start, std::optional<std::int64_t> score, std::uint64_t end) {
+        host::Recorder rec(start, "1.0", std::nullopt, [&, name](std::string_view l) { std::ofstream(dir.path() / name, std::ios::app) << l; });
+        if (score) rec.set_score([score] { return score; });
+        rec.finish(end, 1);
+    };
+    keep("recording-0001.txt", 1798934400, 2150, 205'000'000);  // 2027-01-03 00:00, 3:25
+    keep("recording-0003.txt", 1798938000, std::nullopt, 5'000'000);
+    std::ofstream(dir.path() / "recording-0004.txt") << "# pipewell recording\nrecording 2 pipewell 1.0 readers 2\n";
+    touch(dir.path() / "notes.txt");
+    const std::vector<app::KeptRecording> list = app::kept_recordings(dir.path());
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].number, 4);
+    EXPECT_EQ(list[0].summary(), "-  -  -  (damaged)");
+    EXPECT_EQ(list[1].summary(), "2027-01-03 01:00  0:05  -");
+    EXPECT_EQ(list[2].summary(), "2027-01-03 00:00  3:25  2150");
+}
+
+TEST(RecordingNames, HowManyAreKeptIsASettingOfItsOwn) {
+    EXPECT_EQ(app::Settings().keep_recordings, 100);
+    const struct {
+        const char* text;
+        int kept;
+        bool warned;
+    } cases[] = {{"[game]\nkeep_recordings = 5\n", 5, false}, {"[game]\nkeep_recordings = 0\n", 100, true},
+                 {"[game]\nkeep_recordings = 10000\n", 100, true}, {"[game]\nkeep_recordings = many\n", 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> warnings;
+        EXPECT_EQ(app::parse_settings(c.text, warnings).keep_recordings, c.kept);
+        EXPECT_EQ(!warnings.empty(), c.warned);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # first window's size on a 1366 x 768 desktop, fullscreen chosen with Alt+Enter (and F11) kept
 # for the next run, the command line counting for one run only.
 #
-# F12's screenshot said by its whole path, and a missing data file said on standard error.
+# F12's screenshot said by its whole path (and, with no data folder to keep it, that it cannot
+# be saved), and a missing data file said on standard error.
 # With the source and build folders, also `make run` left with Escape: the game's own way out,
 # which make does not report as an error.
 #
@@ -129,6 +130,22 @@ case $shot in /*) ;; *) fail "F12 said '$shot', not a whole path" ;; esac
 [ "$shot" = "$XDG_DATA_HOME/pipewell/pipewell-0001.png" ] || fail "F12 saved $shot, not in the player's data folder"
 [ -s "$shot" ] || fail "F12 named $shot, which is not there"
 echo "window_run: F12 said $shot"
+rm -rf "$work"
+
+# A data folder that can keep nothing (a file where it would be made): said once at the start,
+# and F12 then says it cannot save the picture rather than putting it in the current folder.
+fresh
+: >"$work/data"
+start
+key F12
+for _ in $(seq 1 50); do grep -q '^pipewell: cannot save the screenshot: ' "$work/err.txt" && break; sleep 0.1; done
+end_run "unkept screenshot run"
+grep -q "^pipewell: cannot make the data folder $work/data/pipewell ($work/data is not a folder), so no score" "$work/err.txt" ||
+  fail "the folder that keeps nothing was not said at the start"
+[ "$(grep -c '^pipewell: cannot save the screenshot: cannot make the data folder' "$work/err.txt")" = 1 ] ||
+  fail "F12 did not say it cannot save"
+ls "$work"/pipewell-*.png >/dev/null 2>&1 && fail "F12 wrote the picture into the current folder"
+echo "window_run: F12 with no data folder said: $(grep '^pipewell: cannot save the screenshot' "$work/err.txt")"
 rm -rf "$work"
 
 # A data file missing: its message on standard error, the farewell banner alone on standard output.

@@ -156,13 +156,14 @@ TEST_F(BridgeRun, APauseStopsTheClockAndHoldsKeysUntilTheResume) {
         while (std::chrono::steady_clock::now() < later) std::this_thread::yield();
         return g_machine_us == before;
     };
-    ASSERT_TRUE(wait_for([&] { return unchanged_for(5ms); })) << "the machine's clock runs while paused";
+    ASSERT_TRUE(wait_for([&] { return unchanged_for(20ms); })) << "the machine's clock runs while paused";
     const std::uint64_t at = g_machine_us;
     EXPECT_TRUE(unchanged_for(20ms)) << "the machine's clock runs while paused";
     EXPECT_EQ(g_keys_taken, 0);
     bridge.resume();
     ASSERT_TRUE(wait_for([] { return g_keys_taken == 1; }));
-    EXPECT_GT(g_machine_us, at);
+    // The program tells its time again at the next turn of its loop, after the key.
+    EXPECT_TRUE(wait_for([&] { return g_machine_us > at; })) << "the machine's clock stays stopped after the resume";
 }
 
 TEST(Bridge, AQuitEndsTheProgramThroughItsQuitHandlerEvenWhilePaused) {

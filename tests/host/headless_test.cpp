@@ -113,27 +113,26 @@ TEST(HeadlessHost, CapturesTheScreenAndKeepsTheTextScreen) {
     EXPECT_FALSE(hosttest::fs::exists(dir.path() / "never.png"));  // the program had ended
 }
 
-// Captures go through the one writer of the player's files, under its one rule: a folder or a
-// pipe in the capture's place, or a link to one, is refused and said, and the others are still
-// taken; a link to a file, or to where a file is still to be, is written through and stays a link.
-TEST(HeadlessHost, ACaptureThatCannotBeWrittenIsSaidAndTheOthersAreTaken) {
+// Captures go through the one writer, under its rule for names a script gives: a folder or a
+// pipe in the capture's place, a link to one, or any link at all (which is never followed) is
+// refused and said, and the others are still taken.
+TEST(HeadlessHost, ACaptureThatCannotBeWrittenIsKeptAndTheOthersAreTaken) {
     pwtest::TempDir dir;
     hosttest::fs::create_directory("folder.png");
     ASSERT_EQ(::mkfifo("pipe.png", 0644), 0);
-    hosttest::fs::create_symlink("pipe.png", "to-pipe.png");
     hosttest::write_file(dir.path() / "precious.txt", "mine");
     hosttest::fs::create_symlink("precious.txt", "link.png");
     hosttest::fs::create_symlink("nowhere.txt", "dangling.png");
-    host::HeadlessHost h(parse("at 5 shot folder.png\nat 5 shot pipe.png\nat 5 shot to-pipe.png\nat 5 shot link.png\n"
-                               "at 5 shot dangling.png\nat 6 shot ok.png\n")
-                             .events);
+    host::HeadlessHost h(
+        parse("at 5 shot folder.png\nat 5 shot pipe.png\nat 5 shot link.png\nat 5 shot dangling.png\nat 6 shot ok.png\n").events);
     host::run_headless(h, drawing_program, 0);
-    EXPECT_EQ(h.failed_shots(), (std::vector<std::string>{"folder.png: not a plain file", "pipe.png: not a plain file",
-                                                          "to-pipe.png: not a plain file"}));
-    EXPECT_EQ(hosttest::fs::symlink_status("pipe.png").type(), hosttest::fs::file_type::fifo);
-    for (const char* link : {"link.png", "dangling.png", "to-pipe.png"}) EXPECT_TRUE(hosttest::fs::is_symlink(link)) << link;
-    EXPECT_TRUE(hosttest::read_png(dir.path() / "precious.txt").ok);
-    EXPECT_TRUE(hosttest::read_png(dir.path() / "nowhere.txt").ok);
+    ASSERT_EQ(h.failed_shots().size(), 4u);
+    EXPECT_EQ(h.failed_shots()[0], "folder.png: not a plain file");
+    EXPECT_EQ(h.failed_shots()[1], "pipe.png: not a plain file");
+    EXPECT_EQ(h.failed_shots()[2], "link.png: a link, not followed");
+    EXPECT_EQ(h.failed_shots()[3], "dangling.png: a link, not followed");
+    EXPECT_EQ(hosttest::slurp(dir.path() / "precious.txt"), "mine");
+    EXPECT_FALSE(hosttest::fs::exists(dir.path() / "nowhere.txt"));
     EXPECT_TRUE(hosttest::read_png(dir.path() / "ok.png").ok);
 }
 

@@ -95,6 +95,73 @@ TEST_P(OneRule, EachPlaceIsWrittenOrRefusedAlike) {
 INSTANTIATE_TEST_SUITE_P(Writers, OneRule, ::testing::Values(false, true),
                          [](const auto& tp) { return std::string(tp.param ? "Streamed" : "Whole"); });
 
+// A name from a script or a recording (Links::refuse): every link is refused and left, whatever
+// it leads to, by both writers; a plain file or nothing is written as for any other name.
+TEST(OneRule, ANameFromOutsideNeverFollowsALink) {
+    const struct {
+        const char* what;
+        void (*make)();
+        bool written;
+    } places[] = {
+        {"nothing", [] {}, true},
+        {"a plain file", [] { put("out", "old"); }, true},
+        {"a link to a file", [] { put("target", "old"); fs::create_symlink("target", "out"); }, false},
+        {"a link to where a file is to be", [] { fs::create_symlink("later", "out"); }, false},
+        {"a link to a pipe", [] { ASSERT_EQ(::mkfifo("p", 0644), 0); fs::create_symlink("p", "out"); }, false},
+    };
+    for (const bool streamed : {false, true})
+        for (const auto& c : places) {
+            SCOPED_TRACE(std::string(c.what) + (streamed ? ", streamed" : ", whole"));
+            pwtest::TempDir dir;
+            c.make();
+            std::string why;
+            bool ok = false;
+            if (streamed) {
+                std::FILE* f = os::open_for_writing("out", &why, os::Links::refuse);
+                ok = f != nullptr && std::fputs("new", f) >= 0;
+                if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+            } else {
+                ok = os::replace_file("out", "new", 3, &why, os::Links::refuse);
+            }
+            EXPECT_EQ(ok, c.written) << why;
+            if (c.written) {
+                EXPECT_EQ(slurp("out"), "new");
+            } else {
+                EXPECT_EQ(why, "out: a link, not followed");
+                EXPECT_TRUE(fs::is_symlink("out"));
+                EXPECT_FALSE(fs::exists("later"));
+                if (fs::exists("target")) {
+                    EXPECT_EQ(slurp("target"), "old");
+                }
+            }
+        }
+}
+
+// A file that must be new is made only where nothing at all stands, a dangling link included.
+TEST(OneRule, ANewFileIsMadeOnlyWhereNothingStands) {
+    pwtest::TempDir dir;
+    put("file", "old");
+    fs::create_symlink("nowhere", "dangling");
+    for (const char* name : {"file", "dangling"}) {
+        std::string why;
+        bool taken = false;
+        EXPECT_EQ(os::open_new_for_writing(name, &why, &taken), nullptr) << name;
+        EXPECT_TRUE(taken) << name;
+    }
+    EXPECT_EQ(slurp("file"), "old");
+    EXPECT_FALSE(fs::exists("nowhere"));
+    std::string why;
+    bool taken = true;
+    std::FILE* f = os::open_new_for_writing("fresh", &why, &taken);
+    ASSERT_NE(f, nullptr) << why;
+    EXPECT_FALSE(taken);
+    std::fputs("new", f);
+    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(slurp("fresh"), "new");
+    EXPECT_EQ(os::open_new_for_writing("no/such/folder/x", &why, &taken), nullptr);
+    EXPECT_FALSE(taken);
+}
+
 // Only temp_name's exact form is a writer's temporary; every other name is somebody's.
 TEST(Temporaries, OnlyTheExactFormNamesAWriter) {
     const struct {
@@ -220,6 +287,20 @@ TEST(FileId, TwoNamesOfOneFileAreOne) {
     EXPECT_EQ(os::id_of("a"), os::id_of("la"));
     EXPECT_NE(os::id_of("a"), os::id_of("b"));
     EXPECT_FALSE(os::id_of("none"));
+}
+
+TEST(Folders, AScratchFolderIsNewAndThisUsersAlone) {
+    const std::optional<std::string> a = os::make_scratch_folder("pipewell-os-test-");
+    const std::optional<std::string> b = os::make_scratch_folder("pipewell-os-test-");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(*a, *b);
+    struct stat st {};
+    ASSERT_EQ(::stat(a->c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+    EXPECT_EQ(os::leaf_of(*a).rfind("pipewell-os-test-", 0), 0u);
+    fs::remove_all(*a);
+    fs::remove_all(*b);
 }
 
 TEST(Folders, MadeWholeAndSaidWhenAFileIsInTheWay) {

@@ -1,5 +1,12 @@
 // Where the game's bare names end up on the host, in each way a program can be laid out.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -173,6 +180,67 @@ TEST_F(ProcessPaths, PlayerFolderIsMadeOnFirstUseAndTheDataVariableIsReadLate) {
     ::setenv("HOME", (dir.path() / "plain").c_str(), 1);
     EXPECT_EQ(pc::host_path("score.dat", pc::FileUse::Saved), std::nullopt);
     EXPECT_EQ(pc::save_folder(), std::nullopt);
+}
+
+// Whether the player's folder can keep anything, looked at without making it: said with the
+// folder's name, read-only apart from missing-and-unmakeable. Run by a user the permissions bind
+// (nobody, when the tests run as root).
+TEST_F(ProcessPaths, AFolderThatCanKeepNothingIsSaidWithItsName) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    pc::set_file_layout(pc::FileLayout::Player);
+    const struct {
+        const char* what;
+        const char* xdg;  // under the scratch folder
+        void (*make)(const fs::path& root);
+        pc::SaveTrouble want;
+        const char* said;  // the start of what is said, after the folder's name
+    } cases[] = {
+        {"there and writable", "ok", [](const fs::path& r) { fs::create_directories(r / "ok/pipewell"); }, pc::SaveTrouble::none, ""},
+        {"missing, to be made", "new", [](const fs::path& r) { fs::create_directories(r / "new"); }, pc::SaveTrouble::none, ""},
+        {"read-only", "ro",
+         [](const fs::path& r) {
+             fs::create_directories(r / "ro/pipewell");
+             fs::permissions(r / "ro/pipewell", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+         },
+         pc::SaveTrouble::read_only, " is read-only, so no score, screenshot or recording is saved"},
+        {"missing under a read-only folder", "rop",
+         [](const fs::path& r) {
+             fs::create_directories(r / "rop");
+             fs::permissions(r / "rop", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+         },
+         pc::SaveTrouble::cannot_make, ""},
+        {"a file in the way", "file", [](const fs::path& r) { touch(r / "file"); }, pc::SaveTrouble::cannot_make, ""},
+    };
+    for (const auto& c : cases) c.make(dir.path());
+    // As root the cases are played as nobody: a file left the root's would make them other ones.
+    if (::geteuid() == 0) {
+        for (auto& e : fs::recursive_directory_iterator(dir.path()))
+            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0) << e.path() << ": " << std::strerror(errno);
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        int bad = 0;
+        for (const auto& c : cases) {
+            ::setenv("XDG_DATA_HOME", (dir.path() / c.xdg).c_str(), 1);
+            const pc::SaveFolderState st = pc::save_folder_state();
+            const std::string folder = (dir.path() / c.xdg / "pipewell").string();
+            const bool ok = st.trouble == c.want && (c.want == pc::SaveTrouble::none ? st.said.empty() && st.folder == folder
+                                                     : st.said.find("the data folder " + folder + c.said) != std::string::npos);
+            if (!ok) std::fprintf(stderr, "%s: %d %s\n", c.what, static_cast<int>(st.trouble), st.said.c_str());
+            bad += !ok;
+        }
+        std::fflush(nullptr);
+        ::_exit(bad);
+    }
+    int rc = 0;
+    ASSERT_EQ(::waitpid(child, &rc, 0), child);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "cases wrong: " << (WIFEXITED(rc) ? WEXITSTATUS(rc) : -1);
+    EXPECT_FALSE(fs::exists(dir.path() / "new/pipewell")) << "only looked at, never made";
+    fs::permissions(dir.path() / "ro/pipewell", fs::perms::owner_all);
+    fs::permissions(dir.path() / "rop", fs::perms::owner_all);
 }
 
 TEST_F(ProcessPaths, OnItsOwnThePcOpensNamesAsGiven) {

@@ -102,6 +102,23 @@ TEST(PcCp437, EveryGlyphIsItsOwn) {
     }
 }
 
+// A host's own words (a player's path) on the machine's screen: what the code page has comes
+// back as it was; what it has not, or a broken sequence, is one '?' each.
+TEST(PcCp437, Utf8ComesBackWhereTheCodePageHasIt) {
+    const struct {
+        const char *utf8, *shown;
+    } cases[] = {
+        {"/home/ann/score.dat", "/home/ann/score.dat"},
+        {"/home/zo\xC3\xAB/\xCE\xB1\xC3\x9F", "/home/zo\xC3\xAB/\xCE\xB1\xC3\x9F"},  // ë, α, ß
+        {"\xE2\x82\xAC" "5", "?5"},                                                      // € is not in it
+        {"\xF0\x9F\x98\x80!", "?!"},                                                    // nor an emoji
+        {"a\xC3", "a?"},                                                                 // cut short
+        {"\x80\xBFx", "??x"},                                                           // no start byte
+        {"\xC3(", "?("},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pc::cp437_to_utf8(pc::utf8_to_cp437(c.utf8)), c.shown) << c.utf8;
+}
+
 TEST_F(PcServices, ExitReportsTheStatusAsTheSystemDoes) {
     struct Case {
         int status;

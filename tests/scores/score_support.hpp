@@ -72,6 +72,13 @@ inline Bytes score_file(std::int32_t hiscore, const std::vector<Row>& rows = {})
     return b;
 }
 
+// What the game has written to the machine's error stream since its boot, as a host shows it.
+inline std::string machine_errors() {
+    std::string out;
+    for (const pc::TextSpan& e : pc::text_screen_errors()) out += pc::text_screen().substr(e.offset, e.size);
+    return pc::cp437_to_utf8(out);
+}
+
 inline void write_file(const std::string& name, const Bytes& b) {
     std::ofstream f(name, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));

@@ -109,6 +109,8 @@ protected:
             t[0].score = 55555;
             t[0].brdnum = 3;
             pw::filesave(t.data());
+            const std::string said = machine_errors();
+            std::fwrite(said.data(), 1, said.size(), stderr);
             std::fflush(nullptr);
             ::_exit(0);
         }

@@ -112,9 +112,11 @@ TEST_F(SharedTable, AGameThatCannotHaveTheLockLeavesTheTableAsItIs) {
     const int held = ::open("score.dat.lock", O_RDWR);
     ASSERT_GE(held, 0) << "the lock file is beside the table";
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::size_t before_said = machine_errors().size();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(pw::filesave(t.data()));
-    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said on the machine's error stream, not the process's";
+    const std::string said = machine_errors().substr(before_said);
     ::close(held);
     pw::set_table_lock_wait(std::chrono::seconds(10));
     EXPECT_EQ(read_file("score.dat"), before);

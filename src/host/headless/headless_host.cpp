@@ -4,6 +4,7 @@
 
 #include "host/frame.hpp"
 #include "host/png_writer.hpp"
+#include "host/screenshot.hpp"
 
 namespace host {
 
@@ -22,8 +23,10 @@ void HeadlessHost::on_idle_poll(pc::Machine& m) {
 void HeadlessHost::shot(const std::string& file, pc::Machine& m) {
     Frame frame;
     frame.take(m.frame());
+    // A name the script gives: never through a link, never into a pipe, whole or not at all.
+    const std::vector<std::uint8_t> png = encode_indexed_png(frame.pixels.data(), pc::kScreenW, pc::kScreenH, frame.dac.data());
     std::string why;
-    const bool taken = write_frame_png(file, frame, &why);
+    const bool taken = write_plain_file(file, png.data(), png.size(), &why);
     if (!taken) failed_shots_.push_back(why);
     if (recorder_ != nullptr) recorder_->shot(m.now_us(), file);
 }

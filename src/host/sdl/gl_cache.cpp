@@ -1,7 +1,6 @@
 #include "host/sdl/gl_cache.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,8 @@
 #if defined(PW_HAVE_X11)
 #include <X11/Xlib.h>
 #endif
+
+#include "os/files.hpp"
 
 namespace host {
 namespace {
@@ -149,19 +150,9 @@ void keep_gl(const std::filesystem::path& file, const std::string& key, const st
         if (!s) return;  // gone already: nothing to vouch for the answer
         out << "file " << *s << '\t' << f << '\n';
     }
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path temp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
-    {
-        std::ofstream o(temp, std::ios::binary | std::ios::trunc);
-        o << out.str();
-        if (!o.flush()) {
-            std::filesystem::remove(temp, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) std::filesystem::remove(temp, ec);
+    // The one writer: whole or not at all, beside the file and renamed over it.
+    const std::string text = out.str();
+    if (os::make_folders(file.parent_path().string(), nullptr)) (void)os::replace_file(file.string(), text.data(), text.size(), nullptr);
 }
 
 GlProbe probe_gl_cached(const std::function<GlProbe(std::vector<std::string>& gl_files)>& probe) {

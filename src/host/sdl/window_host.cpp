@@ -165,10 +165,21 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         const std::vector<std::uint8_t> png = encode_indexed_png(picture.pixels.data(), pc::kScreenW, pc::kScreenH, picture.dac.data());
         std::string why;
         if (!write_plain_file(path, png.data(), png.size(), &why))
-            std::fprintf(stderr, "pipewell: cannot write %s: %s\n", printable(path).c_str(), printable(why).c_str());
+            std::fprintf(stderr, "pipewell: cannot write %s\n", printable(why).c_str());
         return;
     }
-    const std::filesystem::path folder = shots_to ? *shots_to : pc::save_folder().value_or(std::string("."));
+    // Never elsewhere than the player's folder: one that cannot take the picture is said instead.
+    std::optional<std::string> mine;
+    if (!shots_to) {
+        const pc::SaveFolderState state = pc::save_folder_state();
+        if (state.trouble == pc::SaveTrouble::none) mine = pc::save_folder();
+        if (!mine) {
+            std::fprintf(stderr, "pipewell: cannot save the screenshot: %s\n",
+                         state.said.empty() ? "the data folder cannot be made" : state.said.c_str());
+            return;
+        }
+    }
+    const std::filesystem::path folder = shots_to ? *shots_to : *mine;
     std::string why;
     if (shots_to && !make_shot_folder(*shots_to, &why)) {
         std::fprintf(stderr, "pipewell: cannot make %s for the screenshot: %s\n", printable(*shots_to).c_str(), why.c_str());

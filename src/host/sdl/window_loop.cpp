@@ -276,6 +276,10 @@ void WindowLoop::show_watch_state() {
     const std::string title = std::string("pipewell: watching a recording, x") + kWatchSpeedNames[speed_] +
                               (watch_paused_ ? ", paused (Space goes on)" : "");
     SDL_SetWindowTitle(window_, title.c_str());
+    // On the picture too, at once: the state it replaces is no news any more.
+    notices().clear();
+    say(std::string("Watching x") + kWatchSpeedNames[speed_] + (watch_paused_ ? ", paused" : "") +
+        ": Space pauses, Left and Right change the speed, Esc stops");
 }
 
 void WindowLoop::update_pause() {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -71,7 +72,8 @@ void clear_stale_temps(const std::string& folder, const std::string& leaf) {
 
 // The one rule for what may stand where a file is written (files.hpp): empty when `target`
 // (the end of the path's links) may be written, else why not.
-std::string refused_place(const std::string& target) {
+std::string refused_place(const std::string& path, const std::string& target, Links links) {
+    if (links == Links::refuse && kind_of(path) == Kind::link) return path + ": a link, not followed";
     struct stat st;
     if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? std::string() : reason(target, errno);
     return S_ISREG(st.st_mode) ? std::string() : target + ": not a plain file";
@@ -187,13 +189,13 @@ std::FILE* open_for_reading(const std::string& path, ReadFailure* failure, std::
 
 bool sync(std::FILE* f) { return f != nullptr && std::fflush(f) == 0 && synced(::fileno(f)); }
 
-bool replace_file(const std::string& path, const void* bytes, std::size_t n, std::string* why) {
+bool replace_file(const std::string& path, const void* bytes, std::size_t n, std::string* why, Links links) {
     if (path.empty() || (bytes == nullptr && n > 0)) {
         set_why(why, path + ": nothing to write");
         return false;
     }
     const std::string target = contents_path(path);
-    if (std::string refused = refused_place(target); !refused.empty()) {
+    if (std::string refused = refused_place(path, target, links); !refused.empty()) {
         set_why(why, std::move(refused));
         return false;
     }
@@ -259,9 +261,24 @@ bool replace_file(const std::string& path, const void* bytes, std::size_t n, std
     return true;
 }
 
-std::FILE* open_for_writing(const std::string& path, std::string* why) {
+namespace {
+
+// The open file as a stream for writing, which then owns it.
+std::FILE* stream_of(Fd& fd, const std::string& path, std::string* why) {
+    std::FILE* f = ::fdopen(fd.get(), "wb");
+    if (f == nullptr) {
+        set_why(why, reason(path, errno));
+        return nullptr;
+    }
+    (void)fd.release();
+    return f;
+}
+
+}  // namespace
+
+std::FILE* open_for_writing(const std::string& path, std::string* why, Links links) {
     const std::string target = contents_path(path);
-    if (std::string refused = refused_place(target); !refused.empty()) {
+    if (std::string refused = refused_place(path, target, links); !refused.empty()) {
         set_why(why, std::move(refused));
         return nullptr;
     }
@@ -280,13 +297,18 @@ std::FILE* open_for_writing(const std::string& path, std::string* why) {
         set_why(why, reason(target, errno));
         return nullptr;
     }
-    std::FILE* f = ::fdopen(fd.get(), "wb");
-    if (f == nullptr) {
-        set_why(why, reason(target, errno));
+    return stream_of(fd, target, why);
+}
+
+std::FILE* open_new_for_writing(const std::string& path, std::string* why, bool* taken) {
+    if (taken != nullptr) *taken = false;
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        if (taken != nullptr) *taken = errno == EEXIST;
+        set_why(why, reason(path, errno));
         return nullptr;
     }
-    (void)fd.release();
-    return f;
+    return stream_of(fd, path, why);
 }
 
 bool rename_over(const std::string& from, const std::string& to, std::string* why) {
@@ -322,6 +344,13 @@ bool make_folders(const std::string& dir, std::string* why) {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> make_scratch_folder(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string at = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+    if (::mkdtemp(at.data()) == nullptr) return std::nullopt;
+    return at;
 }
 
 bool may_write_in(const std::string& dir) { return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0; }
