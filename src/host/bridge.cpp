@@ -1,5 +1,7 @@
 #include "host/bridge.hpp"
 
+#include <algorithm>
+
 namespace host {
 namespace {
 
@@ -10,6 +12,10 @@ constexpr std::uint64_t kLookUs = 3000;
 // After keys came in, the machine looks at every poll for this long, so that what a key changed
 // goes to the window the moment it is drawn.
 constexpr std::uint64_t kKeyLookUs = 30000;
+// ... and sleeps at most this long at a time: what a key changes may be drawn a few milliseconds
+// of the machine's time later (at its next frame), and a nap of the usual stretch taken before
+// those milliseconds are run would show it that much later on the host's clock.
+constexpr std::uint64_t kKeyNapUs = 1000;
 
 }  // namespace
 
@@ -100,11 +106,18 @@ bool Bridge::arm_nudge() {
 }
 
 std::uint64_t Bridge::next_input_us() const {
-    if (player_ == nullptr) return UINT64_MAX;
-    return player_->next_us().value_or(UINT64_MAX);
+    std::uint64_t next = player_ != nullptr ? player_->next_us().value_or(UINT64_MAX) : UINT64_MAX;
+    // Answering keys, the machine runs close to the host's clock (only its naps are bounded by
+    // this: what the program sees follows its own time alone).
+    if (machine_ != nullptr) {
+        const std::uint64_t now = machine_->now_us();
+        if (now < look_every_poll_until_us_) next = std::min(next, now + kKeyNapUs);
+    }
+    return next;
 }
 
 void Bridge::on_idle_poll(pc::Machine& m) {
+    machine_ = &m;
     if (attention_.load(std::memory_order_acquire)) {
         bool quit_now = false;
         {

@@ -93,6 +93,7 @@ private:
     std::atomic<bool> armed_{false};    // the next new frame calls on_frame
     std::uint64_t next_look_us_ = 0;  // the machine thread's own
     std::uint64_t look_every_poll_until_us_ = 0;  // the machine thread's own
+    const pc::Machine* machine_ = nullptr;        // the machine thread's own: the one polling
 };
 
 }  // namespace host

@@ -63,6 +63,25 @@ int counting_program() {
     }
 }
 
+// What bounds the machine's naps, as it sees it at its polls: before a key, once it took one, and
+// a while after (on the machine's thread: the bridge's machine side is that thread's own).
+host::Bridge* g_bridge = nullptr;
+std::atomic<std::uint64_t> g_bound_before{0}, g_bound_after_key{0}, g_bound_later{0};
+
+int nap_bound_program() {
+    pc::set_quit_handler(quit_handler);
+    g_bound_before = g_bridge->next_input_us();
+    while (pc::bioskey(1) == 0) {
+    }
+    (void)pc::bioskey(0);
+    const std::uint64_t at = pc::machine().now_us();
+    g_bound_after_key = g_bridge->next_input_us() - at;
+    while (pc::machine().now_us() < at + 50000) (void)pc::bioskey(1);  // 50 ms of the machine's time
+    g_bound_later = g_bridge->next_input_us();
+    ++g_keys_taken;
+    for (;;) (void)pc::bioskey(1);
+}
+
 // The window's side of one run: the bridge, the clock, and the machine's thread.
 class BridgeRun : public ::testing::Test {
 protected:
@@ -164,6 +183,20 @@ TEST_F(BridgeRun, APauseStopsTheClockAndHoldsKeysUntilTheResume) {
     ASSERT_TRUE(wait_for([] { return g_keys_taken == 1; }));
     // The program tells its time again at the next turn of its loop, after the key.
     EXPECT_TRUE(wait_for([&] { return g_machine_us > at; })) << "the machine's clock stays stopped after the resume";
+}
+
+// What a key changes may be drawn some milliseconds of the machine's time after the key (at the
+// program's next frame): the machine must not first sleep its usual stretch of ten, or the change
+// shows that much later (one Up in about fifteen took 11-12 ms instead of 1).
+TEST_F(BridgeRun, AfterAKeyTheMachineNapsOnlyShortlyForAWhile) {
+    g_bridge = &bridge;
+    start(false, nap_bound_program);
+    send(kTapA);
+    ASSERT_TRUE(wait_for([] { return g_keys_taken == 1; }));
+    EXPECT_EQ(g_bound_before, UINT64_MAX);
+    EXPECT_LE(g_bound_after_key, 1000u);
+    EXPECT_EQ(g_bound_later, UINT64_MAX);
+    g_bridge = nullptr;
 }
 
 TEST(Bridge, AQuitEndsTheProgramThroughItsQuitHandlerEvenWhilePaused) {

@@ -4,7 +4,7 @@
     web_test.py --site SITE --data RUN_DIR --replay PIPEWELL_REPLAY CASE
     web_test.py ... figures        the page's size, load time, idle load and key latency
 
-CASE is one of: title, play, replay, table, pause, banner, touch, layout, laptop, storage, offline, update, tabs,
+CASE is one of: title, play, replay, table, pause, banner, touch, layout, laptop, notices, storage, offline, update, tabs,
 watch, watch_speed, options, audit (Lighthouse, --runs N times). Exit status 0 passed, 1 failed.
 """
 import argparse
@@ -933,6 +933,56 @@ def case_watch_speed(p, a):
     print("watch speed: " + ", ".join("x%d %.1f ticks/s (want %.1f)" % (s, r, 18.2065 * s) for s, r in rates))
     for speed, rate in rates:
         check(abs(rate / (18.2065 * speed) - 1) <= 0.05, "x%d plays %.1f ticks a second, not %.1f" % (speed, rate, 18.2065 * speed))
+    check("reaches" not in p.d.find_element(By.ID, "watching").text, "a page that keeps up says nothing of it")
+    # A machine too slow for x8 (the page's processor slowed 80 times): the page says the speed
+    # it reaches, which is the speed the recording goes at.
+    p.d.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 80})
+    try:
+        wait_for("the speed reached said", lambda: "reaches" in p.d.find_element(By.ID, "watching").text, 10, 0.2)
+        p.wait_tick(p.ticks() + 40)
+        t0, ms0 = p.js("return [pipewell.ticks(), performance.now()]")
+        p.wait_tick(t0 + 60)
+        t1, ms1, said = p.js("return [pipewell.ticks(), performance.now(), pipewell.watchReached]")
+    finally:
+        p.d.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+    reached = (t1 - t0) * 1000.0 / (ms1 - ms0) / 18.2065
+    print("watch speed on a slow machine: x%.1f reached, x%.1f said: %r" % (reached, said, p.d.find_element(By.ID, "watching").text))
+    # Both are figures of a page struggling (it goes in fits and starts), a second apart: both
+    # short of the speed asked, which is what the page must say.
+    check(said < 7.6 and reached < 7.6, "the page says x%.1f, the recording goes at x%.1f" % (said, reached))
+
+
+def case_notices(p, a):
+    """The program's notices in the page: "F1: options" on the first start only, drawn by the page
+    on its own canvas over the foot of the picture (the picture's canvas shows the machine's
+    screen untouched), read out by a status line, gone after its few seconds."""
+    want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
+    p.phone(390, 844)
+    p.open("?time=1000")
+    wait_for("F1: options", lambda: p.js("return pipewell.shownNotice") == "F1: options", 10)
+    wait_for("the title picture", lambda: p.screen() == want, 20, 0.02)
+    got = p.js("""var say = document.getElementById('say'), pic = document.getElementById('screen');
+        var s = say.getBoundingClientRect(), r = pic.getBoundingClientRect();
+        var d = say.getContext('2d').getImageData(0, 0, say.width, say.height).data, lit = 0;
+        for (var i = 0; i < d.length; i += 4) if (d[i] > 200) lit++;
+        var k = pic.width / 320, c = pic.getContext('2d').getImageData(0, 0, pic.width, pic.height).data;
+        var w = pipewell.work.getContext('2d').getImageData(0, 0, 320, 200).data, bad = 0;
+        for (var y = 150; y < 200; y += 3) for (var x = 0; x < 320; x += 3) {
+          var i = (y * 320 + x) * 4, j = ((y * k + (k >> 1)) * pic.width + x * k + (k >> 1)) * 4;
+          for (var n = 0; n < 3; ++n) if (w[i + n] !== c[j + n]) ++bad;
+        }
+        return { shown: pipewell.shownNotice, visible: say.offsetParent !== null, lit: lit, bad: bad,
+                 inside: s.left >= r.left && s.right <= r.right && s.top >= r.top + r.height / 2 && s.bottom <= r.bottom,
+                 status: document.getElementById('say-text').textContent };""")
+    p.shot(a.shots and os.path.join(a.shots, "notice-first-start.png"))
+    check(got["shown"] == "F1: options" and got["visible"] and got["lit"] > 0, "the notice is drawn: %r" % got)
+    check(got["inside"], "the notice lies over the foot of the picture: %r" % got)
+    check(got["bad"] == 0, "the picture's canvas shows the machine's screen, no notice in it: %r" % got)
+    check(got["status"] == "F1: options", "the status line reads the notice: %r" % got)
+    wait_for("the notice's end", lambda: p.js("return pipewell.shownNotice === '' && document.getElementById('say').hidden"), 10)
+    p.open("?time=1000")
+    p.wait_tick(5)
+    check(p.js("return pipewell.shownNotice") == "", "no first-start notice on the second visit")
 
 
 def case_storage(p, a):
@@ -1317,11 +1367,9 @@ AUDITED = ("performance", "accessibility", "best-practices", "seo")
 
 def site_server(site):
     """The server `make web-serve` runs (tools/serve-site.py), on a free port of 127.0.0.1."""
-    import importlib.util
-    spec = importlib.util.spec_from_file_location("serve_site", os.path.join(ROOT, "tools", "serve-site.py"))
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
-    server = mod.serve(site, 0, quiet=True)
+    import runpy
+    serve = runpy.run_path(os.path.join(ROOT, "tools", "serve-site.py"))["serve"]
+    server = serve(site, 0, quiet=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 

@@ -20,6 +20,7 @@ namespace host {
 namespace {
 
 constexpr const char* kHeader = "pipewell gl-probe 1";
+constexpr std::uintmax_t kLargestCache = 1 << 20;
 
 // What steers which GL a process gets and how it draws, as the player may set it.
 constexpr const char* kGlVariables[] = {
@@ -104,6 +105,9 @@ std::vector<std::string> mapped_files() {
         if (slash == std::string::npos) continue;
         std::string path = line.substr(slash);
         if (path.size() > 10 && path.compare(path.size() - 10, 10, " (deleted)") == 0) continue;
+        // Libraries only: a GL's caches (its shader cache's index) are mapped too, and change
+        // without changing what the GL is.
+        if (std::filesystem::path(path).filename().string().find(".so") == std::string::npos) continue;
         files.insert(std::move(path));
     }
     return {files.begin(), files.end()};
@@ -116,6 +120,10 @@ std::vector<std::string> files_added(const std::vector<std::string>& before, con
 }
 
 std::optional<GlProbe> cached_gl(const std::filesystem::path& file, const std::string& key) {
+    // Ours is a few kilobytes; anything much larger is not ours and is not read.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kLargestCache) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::string line;
     if (!std::getline(in, line) || line != kHeader) return std::nullopt;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ std::optional<std::filesystem::path> gl_cache_file();
 // What decides the answer besides the GL's own files (see above), in one string.
 std::string gl_setting_key();
 
-// The files mapped into this process that were not in `before` (both from /proc/self/maps).
+// The shared libraries mapped into this process (from /proc/self/maps), sorted; and those of
+// `after` that were not in `before`.
 std::vector<std::string> mapped_files();
 std::vector<std::string> files_added(const std::vector<std::string>& before, const std::vector<std::string>& after);
 

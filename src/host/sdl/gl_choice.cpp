@@ -1,5 +1,7 @@
 #include "host/sdl/gl_choice.hpp"
 
+#include "host/sdl/gl_cache.hpp"
+
 #include <SDL_opengl.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace host {
 namespace {
@@ -26,19 +30,29 @@ const char* gl_renderer_name() {
     return reinterpret_cast<const char*>(get(GL_RENDERER));
 }
 
-// In the child: one hidden GL window on the display, its renderer's name, one byte of answer.
+// In the child: one hidden GL window on the display, its renderer's name, one byte of answer,
+// then the files the GL loaded, a line each.
 [[noreturn]] void probe_child(int answer_fd) {
     // Whatever the driver has to say about itself is said again by the game's own GL, if any.
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) dup2(quiet, STDERR_FILENO);
-    char answer = 'U';
+    std::string out(1, 'U');
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        const std::vector<std::string> before = mapped_files();
         SDL_Window* w = SDL_CreateWindow("pipewell-probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         SDL_GLContext c = w != nullptr ? SDL_GL_CreateContext(w) : nullptr;
         const char* name = c != nullptr ? gl_renderer_name() : nullptr;
-        answer = name == nullptr ? 'N' : software_gl_name(name) ? 'S' : 'H';
+        out[0] = name == nullptr ? 'N' : software_gl_name(name) ? 'S' : 'H';
+        for (const std::string& f : files_added(before, mapped_files())) {
+            out += f;
+            out += '\n';
+        }
     }
-    [[maybe_unused]] const ssize_t n = write(answer_fd, &answer, 1);
+    for (std::size_t done = 0; done < out.size();) {
+        const ssize_t n = write(answer_fd, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
     _exit(0);  // nothing of the parent's is to be run or flushed here
 }
 
@@ -88,7 +102,7 @@ RendererPlan plan_renderer(const char* players_driver, const std::function<GlPro
     return p;
 }
 
-GlProbe probe_gl() {
+GlProbe probe_gl(std::vector<std::string>* gl_files) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return GlProbe::Unknown;
     const pid_t pid = fork();
@@ -102,21 +116,33 @@ GlProbe probe_gl() {
         probe_child(fds[1]);
     }
     close(fds[1]);
-    char answer = 'U';
+    // The answer and the files' names, until the child closes its end.
+    std::string got;
+    bool ended = false;
     pollfd pf{fds[0], POLLIN, 0};
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeMs);
-    for (;;) {
+    while (!ended) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        const int got = poll(&pf, 1, static_cast<int>(std::max<long long>(0, left.count())));
-        if (got > 0) {
-            if (read(fds[0], &answer, 1) != 1) answer = 'U';
+        const int ready = poll(&pf, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buf[4096];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = true;
             break;
         }
-        if (got == 0 || errno != EINTR) break;
+        got.append(buf, static_cast<std::size_t>(n));
     }
     close(fds[0]);
-    if (answer == 'U') kill(pid, SIGKILL);  // stuck in its driver, or already gone
+    if (!ended) kill(pid, SIGKILL);  // stuck in its driver
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    const char answer = ended && !got.empty() ? got[0] : 'U';
+    if (gl_files != nullptr && answer != 'U') {
+        std::size_t at = 1;
+        for (std::size_t nl; (nl = got.find('\n', at)) != std::string::npos; at = nl + 1) gl_files->push_back(got.substr(at, nl - at));
     }
     switch (answer) {
     case 'H': return GlProbe::Hardware;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -36,8 +37,9 @@ struct RendererPlan {
 RendererPlan plan_renderer(const char* players_driver, const std::function<GlProbe()>& probe);
 
 // Asks a child process, which makes a hidden GL window on the display SDL would use, for its GL
-// renderer's name. Call before SDL_Init, while the process has no other thread.
-GlProbe probe_gl();
+// renderer's name, and in gl_files the files its GL loaded. Call before SDL_Init, while the
+// process has no other thread.
+GlProbe probe_gl(std::vector<std::string>* gl_files = nullptr);
 
 // Whether a GL renderer's name is one of a GL that draws in software.
 bool software_gl_name(const std::string& name);

@@ -16,10 +16,11 @@ SignalWatch::SignalWatch() {
 
 void SignalWatch::start(Uint32 event_type) {
     watcher_ = std::thread([this, event_type] {
-        // A short wait at a time, so the watcher notices when the game is over.
-        const timespec slice{0, 100'000'000};
-        while (!stop_.load(std::memory_order_acquire)) {
-            const int sig = sigtimedwait(&set_, nullptr, &slice);
+        // Asleep until a signal comes: nothing else wakes it, and the end of the game is told by
+        // one sent to this thread alone.
+        for (;;) {
+            const int sig = sigwaitinfo(&set_, nullptr);
+            if (stop_.load(std::memory_order_acquire)) return;
             if (sig <= 0) continue;
             SDL_Event ev{};
             ev.type = event_type;
@@ -31,7 +32,10 @@ void SignalWatch::start(Uint32 event_type) {
 
 SignalWatch::~SignalWatch() {
     stop_.store(true, std::memory_order_release);
-    if (watcher_.joinable()) watcher_.join();
+    if (watcher_.joinable()) {
+        pthread_kill(watcher_.native_handle(), SIGHUP);  // held back, it only ends the wait
+        watcher_.join();
+    }
     // One that came as the game was ending has had its answer: the game is ending.
     const timespec none{0, 0};
     while (sigtimedwait(&set_, nullptr, &none) > 0) {

@@ -18,6 +18,7 @@
 #include "host/screenshot.hpp"
 #include "host/run_program.hpp"
 #include "host/text_out.hpp"
+#include "host/sdl/gl_cache.hpp"
 #include "host/sdl/gl_choice.hpp"
 #include "host/sdl/icon.hpp"
 #include "host/sdl/presenter.hpp"
@@ -68,7 +69,10 @@ bool start_sdl(RendererPlan& plan) {
     forgive_gone_windows();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers().c_str());
-    plan = plan_renderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), probe_gl);
+    // The answer kept from a run before, while what decided it is all as it was; else the probe.
+    plan = plan_renderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), [] {
+        return probe_gl_cached([](std::vector<std::string>& files) { return probe_gl(&files); });
+    });
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         SDL_Quit();
         return false;

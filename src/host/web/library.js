@@ -44,6 +44,9 @@ mergeInto(LibraryManager.library, {
   pw_js_options_kept: function (text, fullscreen, pauseOnBlur, nearest) {
     Module['pwOptionsKept'](UTF8ToString(text), fullscreen !== 0, pauseOnBlur !== 0, nearest !== 0);
   },
+  pw_js_notice_news: function () {
+    Module['pwNoticeNews']();
+  },
   pw_js_replay_done: function (text, status) {
     Module['pwReplayDone'](UTF8ToString(text), status);
   },

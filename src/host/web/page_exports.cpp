@@ -11,8 +11,11 @@
 #include "host/script.hpp"
 #include "host/keymap.hpp"
 #include "host/options/picker.hpp"
+#include "host/notice.hpp"
 #include "host/pad_binding.hpp"
 #include "host/web/session.hpp"
+
+extern "C" void pw_js_notice_news();  // library.js: the page shows the notices again
 
 namespace {
 
@@ -225,9 +228,35 @@ EMSCRIPTEN_KEEPALIVE void pw_web_watch_speed(double speed) {
     if (h != nullptr && h->watching() && speed >= 0.25 && speed <= 8) h->clock().set_speed(speed);
 }
 
+// The speed the watch has kept over the last second: less than asked when the page cannot keep up.
+EMSCRIPTEN_KEEPALIVE double pw_web_watch_reached() {
+    host::WebHost* h = s().host();
+    return h != nullptr && h->watching() ? h->clock().reached_speed() : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void pw_web_watch_stop() {
     host::WebHost* h = s().host();
     if (h != nullptr && h->watching()) h->stop();
+}
+
+// The program's notices as the page shows them over the picture, on the page's clock in
+// milliseconds: the text to show now ("" for none), and how long until that changes (-1: nothing
+// shown or waiting). notices_start has the page hear of each new one, and says the first start's.
+EMSCRIPTEN_KEEPALIVE const char* pw_web_notice(double now_ms) {
+    static std::string shown;
+    shown = host::notices().shown(static_cast<std::uint64_t>(now_ms * 1000.0));
+    return shown.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double pw_web_notice_next(double now_ms) {
+    const auto now = static_cast<std::uint64_t>(now_ms * 1000.0);
+    const std::uint64_t next = host::notices().next_change(now);
+    return next == UINT64_MAX ? -1 : static_cast<double>(next > now ? next - now : 0) / 1000.0;
+}
+
+EMSCRIPTEN_KEEPALIVE void pw_web_notices_start(int first_start) {
+    host::notices().on_news([] { pw_js_notice_news(); });
+    if (first_start != 0) host::say(host::kFirstStartNotice);
 }
 
 // Where the picture goes on a page of w x h device pixels: out[0..4] = factor, x, y, w, h.

@@ -51,7 +51,14 @@
       moved();
       pic.layout();
     });
+    // Nothing kept yet: the page's first start (its options are kept from now on, even when
+    // they are all the defaults).
+    var first = false;
+    try { first = window.localStorage.getItem(OPTIONS_KEY) === null; } catch (e) {}
+    page.firstStart = first;
     page.withString(storedOptions(), _pw_web_settings);
+    try { if (first && window.localStorage.getItem(OPTIONS_KEY) === null) window.localStorage.setItem(OPTIONS_KEY, pw.optionsText || ''); }
+    catch (e) {}
     window.addEventListener('pointermove', moved);
     $('fullscreen').addEventListener('click', fullscreen);
     $('options').addEventListener('click', function (e) {

@@ -3,7 +3,7 @@
 // desk, portrait or landscape); each new screen of the machine drawn at the next animation frame.
 (function (page) {
   'use strict';
-  var pw = page.pw, $ = page.$, params = page.params;
+  var pw = page.pw, $ = page.$;
   var pic = page.picture = { canvas: null, stage: null };
   var ctx, work, wctx, image = null, imageAt = 0, place = new Int32Array(5);
 
@@ -19,27 +19,18 @@
     pw.work = work;
     window.addEventListener('resize', layout);
   }
-  // A touch screen gets the thumbs' buttons (and tap assist); looked at again at every change of
-  // size, as a tablet's keyboard may come and go.
+  // The thumbs' buttons (and tap assist) where index.html's rule says (pwLayout, which chose the
+  // first paint's layout); asked again at every change of size, as a tablet's keyboard may come
+  // and go, and when a laptop's Touch button is pressed.
   var wasTouch = null;
-  function touchScreen() {
-    if (params.has('touch')) return true;
-    if (params.has('keyboard')) return false;
-    return navigator.maxTouchPoints > 0 || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
-  }
   function layout() {
     var canvas = pic.canvas;
-    var w = window.innerWidth, h = window.innerHeight;
-    var touch = touchScreen();
+    var touch = pwLayout.classes();
     if (touch !== wasTouch) {
       wasTouch = touch;
-      document.body.classList.toggle('touch', touch);
       _pw_web_tap_assist(touch ? 1 : 0);
       if (page.touchChanged) page.touchChanged(touch);
     }
-    document.body.classList.toggle('portrait', touch && h > w);
-    document.body.classList.toggle('landscape', touch && h <= w);
-    document.body.classList.toggle('desk', !touch);
     var dpr = window.devicePixelRatio || 1;
     var box = pic.stage.getBoundingClientRect();
     var out = _malloc(20);

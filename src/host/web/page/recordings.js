@@ -82,12 +82,17 @@
   };
   // Watching: the recording's keys only; Space pauses, Left/Right or -/+ change the speed from a
   // quarter to eight times, Escape stops (the player's table is never touched).
-  var SPEEDS = [0.25, 0.5, 1, 2, 4, 8], speedAt = 2, watchPaused = false;
+  // A machine that cannot keep up says the speed it reaches, looked at every second.
+  var SPEEDS = [0.25, 0.5, 1, 2, 4, 8], speedAt = 2, watchPaused = false, reachTimer = 0;
   function showWatching() {
     var label = SPEEDS[speedAt] === 0.25 ? '\u00bc' : SPEEDS[speedAt] === 0.5 ? '\u00bd' : String(SPEEDS[speedAt]);
+    var reached = watchPaused ? 0 : _pw_web_watch_reached();
+    var short = reached > 0 && reached < 0.95 * SPEEDS[speedAt];
     $('watching').textContent = 'Watching ' + pw.watchName + ' \u00d7' + label + (watchPaused ? ' (paused)' : '') +
+      (short ? ' (this browser reaches \u00d7' + reached.toFixed(1) + ')' : '') +
       ' \u00b7 Space pauses \u00b7 \u2190/\u2192 or -/+ speed \u00b7 Esc stops';
     pw.watchSpeed = SPEEDS[speedAt];
+    pw.watchReached = reached;
   }
   function watchKey(e) {
     if (e.preventDefault) e.preventDefault();
@@ -119,6 +124,8 @@
     $('watching').hidden = false;
     $('banner').hidden = true;
     showWatching();
+    clearInterval(reachTimer);
+    reachTimer = setInterval(showWatching, 1000);
   };
   Module['pwWatchDone'] = function (text, status, stopped) {
     pw.watch = false;
@@ -126,6 +133,7 @@
     pw.watchStatus = status;
     pw.watchStopped = !!stopped;
     pw.ended = true;
+    clearInterval(reachTimer);
     $('watching').hidden = true;
     $('save-recording').hidden = true;
     showBanner((text || '') + (stopped ? '\n(stopped watching)' : '\n(the recording ended with status ' + status + ')'), false);

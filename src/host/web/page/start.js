@@ -16,6 +16,7 @@
     page.recordings.start();
     page.touch.start();
     page.pads.start();
+    page.notices.start();
     pw.ticks = function () { return _pw_web_ticks(); };
     pw.play = function (text) { var n = page.withString(text, _pw_web_play); page.wake(); return n; };
     pw.FS = FS;
