@@ -135,3 +135,4 @@ clean:
 	rm -rf build build-sanitize build-tsan build-fuzz
 
 include web.mk
+include windows.mk

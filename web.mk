@@ -52,7 +52,7 @@ web-reproducible: deps-web
 	rm -rf $(WEB_BUILD)-first $(WEB_BUILD)-again
 	$(MAKE) --no-print-directory web WEB_BUILD=$(WEB_BUILD)-first
 	$(MAKE) --no-print-directory web WEB_BUILD=$(WEB_BUILD)-again
-	diff -r $(WEB_BUILD)-first/site $(WEB_BUILD)-again/site && echo "pipewell: both builds wrote the same site"
+	diff -rq $(WEB_BUILD)-first/site $(WEB_BUILD)-again/site && echo "pipewell: both builds wrote the same site"
 	rm -rf $(WEB_BUILD)-first $(WEB_BUILD)-again
 
 clean: web-clean

@@ -27,7 +27,7 @@ enum Opt : std::size_t {
     kWatchDir,
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"fullscreen", false},
     {"window", false},
     {"size", true},
@@ -119,7 +119,7 @@ CommandLine parse_command_line(int argc, char** argv) {
     if (a.asked == Arguments::Asked::Version) c.action = CommandLine::Action::Version;
     for (const GivenOption& o : a.options) {
         const char* value = o.value.c_str();
-        switch (static_cast<Opt>(o.spec)) {
+        switch (static_cast<Opt>(o.which)) {
         case kFullscreen: c.fullscreen = true; break;
         case kWindow: c.fullscreen = false; break;
         case kNoAspect: c.aspect = false; break;

@@ -10,13 +10,13 @@ constexpr std::string_view kVersion = "version";
 
 // What a long name stands for: the program's option (its place), help or version.
 struct Meaning {
-    std::optional<std::size_t> spec;
+    std::optional<std::size_t> which;
     Arguments::Asked asked = Arguments::Asked::Nothing;
 };
 
 }  // namespace
 
-Arguments read_arguments(int argc, char* const* argv, std::span<const OptionSpec> table) {
+Arguments read_arguments(int argc, char* const* argv, std::span<const OptionEntry> table) {
     Arguments a;
     const auto fail = [&a](std::string why) {
         a.error = std::move(why);
@@ -68,10 +68,10 @@ Arguments read_arguments(int argc, char* const* argv, std::span<const OptionSpec
         if (starts == 0) return fail("unknown option '" + written + "'");
         if (starts > 1) return fail("option '" + written + "' is ambiguous: " + candidates);
 
-        const bool takes_value = found->spec && table[*found->spec].takes_value;
+        const bool takes_value = found->which && table[*found->which].takes_value;
         if (!takes_value) {
             if (eq != std::string_view::npos) return fail("option " + written + " takes no value");
-            if (found->spec) a.options.push_back({*found->spec, written, {}});
+            if (found->which) a.options.push_back({*found->which, written, {}});
             else a.asked = found->asked;
             continue;
         }
@@ -82,7 +82,7 @@ Arguments read_arguments(int argc, char* const* argv, std::span<const OptionSpec
             if (i + 1 >= argc || argv[i + 1] == nullptr) return fail("option " + written + " needs a value");
             value = argv[++i];
         }
-        a.options.push_back({*found->spec, written, std::move(value)});
+        a.options.push_back({*found->which, written, std::move(value)});
     }
     return a;
 }

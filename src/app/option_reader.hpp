@@ -12,13 +12,13 @@
 
 namespace app {
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;  // "size" for --size
     bool takes_value = false;
 };
 
 struct GivenOption {
-    std::size_t spec = 0;  // its place in the program's table
+    std::size_t which = 0;  // its place in the program's table
     std::string written;   // as the person wrote it, without any "=value": "--si"
     std::string value;     // for an option that takes one
 };
@@ -31,6 +31,6 @@ struct Arguments {
     std::string error;                   // the first fault, in one line; empty when none
 };
 
-Arguments read_arguments(int argc, char* const* argv, std::span<const OptionSpec> table);
+Arguments read_arguments(int argc, char* const* argv, std::span<const OptionEntry> table);
 
 }  // namespace app

@@ -3,7 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
 #include <string>
 
 #include "app/command_line.hpp"
@@ -12,10 +16,12 @@
 #include "app/recording_run.hpp"
 #include "game/game.hpp"
 #include "host/notice.hpp"
+#include "host/options/menu.hpp"
 #include "host/text_out.hpp"
 #include "well/board.hpp"
 #include "host/sdl/window_host.hpp"
 #include "pc/paths.hpp"
+#include "os/process.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -41,6 +47,7 @@ std::int64_t best_score() { return std::max<std::int64_t>(g_best.load(), pw::sco
 }  // namespace
 
 int main(int argc, char** argv) {
+    os::start_program(argc, argv);
     const app::CommandLine cl = app::parse_command_line(argc, argv);
     switch (cl.action) {
     case app::CommandLine::Action::Error:
@@ -57,7 +64,7 @@ int main(int argc, char** argv) {
     }
     pc::set_file_layout(pc::FileLayout::Player);
     // The file layer looks for the game's data files there first.
-    if (cl.data_dir) setenv("PIPEWELL_DATA_DIR", cl.data_dir->c_str(), 1);
+    if (cl.data_dir) os::set_env("PIPEWELL_DATA_DIR", *cl.data_dir);
     // A player's folder that can keep nothing is said once, here; F12 says it again.
     if (const pc::SaveFolderState saves = pc::save_folder_state(); saves.trouble != pc::SaveTrouble::none && !cl.watch)
         std::fprintf(stderr, "pipewell: %s\n", saves.said.c_str());
@@ -80,7 +87,7 @@ int main(int argc, char** argv) {
         }
         // Named, not made: a watch that saves no screenshot leaves the player's folder alone.
         run.shots_to = pc::saved_folder(pc::FileLayout::Player, pc::FileEnv::of_process());
-        pc::set_saved_folder(cl.watch_dir ? *cl.watch_dir : scratch.path().string());
+        pc::set_saved_folder(cl.watch_dir ? *cl.watch_dir : os::utf8_of(scratch.path()));
         std::string why;
         if (!host::place_start_table(*watched, why)) {
             std::fprintf(stderr, "pipewell: %s\n", why.c_str());
@@ -122,11 +129,18 @@ int main(int argc, char** argv) {
     }
     host::RunResult result;
     run.result = &result;
+    // The options screen's Recordings page: the kept recordings, newest first.
+    std::vector<app::KeptRecording> kept;
+    if (!cl.watch) {
+        if (const auto folder = pc::saved_folder(pc::FileLayout::Player, pc::FileEnv::of_process())) kept = app::kept_recordings(*folder);
+        for (std::size_t i = 0; i < kept.size() && i < static_cast<std::size_t>(host::options::kListedRecordings); ++i)
+            config.recordings.push_back(kept[i].summary());
+    }
 
     // Where the settings could not be kept, and why; a settings file with no place at all says
     // what is missing instead of an empty path.
     const auto say_unkept = [](const std::string& why) {
-        const std::string where = app::settings_path().string();
+        const std::string where = os::utf8_of(app::settings_path());
         if (where.empty()) std::fprintf(stderr, "pipewell: cannot keep the settings: %s\n", why.c_str());
         else std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", app::printable(where).c_str(), why.c_str());
     };
@@ -156,11 +170,12 @@ int main(int argc, char** argv) {
             std::error_code ec;
             std::filesystem::remove(recording.path(), ec);
         } else {
-            std::fprintf(stderr, "pipewell: recorded in %s\n", host::printable(recording.path().string()).c_str());
+            std::fprintf(stderr, "pipewell: recorded in %s\n", host::printable(os::utf8_of(recording.path())).c_str());
             if (record_all) app::keep_newest_recordings(*record_folder, file.settings().keep_recordings);
         }
     }
-    if (watched) {
+    // A watch that never began (no display) has no end to set against the recording's.
+    if (watched && end.opened) {
         const std::string elsewhere = host::ended_elsewhere(*watched, result.end_us, result.status, "watch");
         if (!elsewhere.empty()) std::fprintf(stderr, "pipewell: %s\n", elsewhere.c_str());
     }
@@ -168,6 +183,18 @@ int main(int argc, char** argv) {
         std::string why;
         if (!file.save(app::keep_changes(file.settings(), end), why))
             say_unkept(why);
+    }
+    // A recording chosen on the Recordings page is watched by the program started afresh on it.
+    if (end.watch && *end.watch >= 0 && static_cast<std::size_t>(*end.watch) < kept.size()) {
+        const std::string path = kept[static_cast<std::size_t>(*end.watch)].path.string();
+        std::vector<std::string> args{argv[0], "--watch", path};
+        if (cl.data_dir) args.insert(args.begin() + 1, {"--data-dir", *cl.data_dir});
+        std::vector<char*> av;
+        for (std::string& a : args) av.push_back(a.data());
+        av.push_back(nullptr);
+        ::execv("/proc/self/exe", av.data());
+        ::execvp(argv[0], av.data());
+        std::fprintf(stderr, "pipewell: cannot start watching %s: %s\n", host::printable(path).c_str(), std::strerror(errno));
     }
     return status;
 }

@@ -13,6 +13,7 @@
 #include "host/notice.hpp"
 #include "host/text_out.hpp"
 #include "os/files.hpp"
+#include "os/process.hpp"
 
 namespace app {
 
@@ -72,7 +73,7 @@ bool take_recording_name(const fs::path& dir, host::RecordingFile& file, std::in
         }
     }
     why = std::string(kRefused) + std::string(kFullFolder) + std::to_string(kMaxRecordings) +
-          ".txt, the last number; move the recordings out of " + host::printable(dir.string()) + " to record again";
+          ".txt, the last number; move the recordings out of " + host::printable(os::utf8_of(dir)) + " to record again";
     return false;
 }
 
@@ -97,7 +98,12 @@ std::string KeptRecording::summary() const {
         const std::time_t t = static_cast<std::time_t>(*start_time);
         std::tm tm{};
         char b[32];
-        if (::gmtime_r(&t, &tm) != nullptr && std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &tm) > 0) date = b;
+#ifdef _WIN32
+        const bool split = ::gmtime_s(&tm, &t) == 0;
+#else
+        const bool split = ::gmtime_r(&t, &tm) != nullptr;
+#endif
+        if (split && std::strftime(b, sizeof b, "%Y-%m-%d %H:%M", &tm) > 0) date = b;
     }
     std::string length = "-";
     if (length_us) {

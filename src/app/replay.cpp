@@ -17,6 +17,7 @@
 #include "host/script.hpp"
 #include "host/number.hpp"
 #include "pc/pc.hpp"
+#include "os/process.hpp"
 
 namespace app {
 namespace {
@@ -41,13 +42,13 @@ struct Options {
 };
 
 enum Opt : std::size_t { kDir, kTime, kMaxTicks, kRecord };
-constexpr OptionSpec kOptions[] = {{"dir", true}, {"time", true}, {"max-ticks", true}, {"record", true}};
+constexpr OptionEntry kOptions[] = {{"dir", true}, {"time", true}, {"max-ticks", true}, {"record", true}};
 
 // Empty on success, else the reason for the usage message.
 std::string parse_options(const Arguments& a, Options& o) {
     for (const GivenOption& given : a.options) {
         const std::string_view value = given.value;
-        switch (static_cast<Opt>(given.spec)) {
+        switch (static_cast<Opt>(given.which)) {
         case kRecord:
             if (value.empty()) return "--record needs a file";
             o.record = given.value;
@@ -59,7 +60,7 @@ std::string parse_options(const Arguments& a, Options& o) {
         case kTime:
         case kMaxTicks: {
             const auto n = host::parse_whole<std::int64_t>(value, 0);
-            const bool time = given.spec == kTime;
+            const bool time = given.which == kTime;
             if (time && (n ? *n > kLatestStartTime : all_digits(value)))
                 return "--time " + given.value + " is later than the machine can count: at most " +
                        std::to_string(kLatestStartTime) + " seconds";
@@ -107,9 +108,9 @@ int replay_main(int argc, char** argv, const host::Program& program, const char*
     // The recording is named where the user stands, like the script, and made once the run's own
     // table is in place, to say what the run started with.
     std::error_code ec;
-    const std::filesystem::path record = o.record.empty() ? std::filesystem::path() : std::filesystem::absolute(o.record, ec);
+    const std::filesystem::path record = o.record.empty() ? std::filesystem::path() : std::filesystem::absolute(os::path_of(o.record), ec);
     if (!o.dir.empty()) {
-        std::filesystem::current_path(o.dir, ec);
+        std::filesystem::current_path(os::path_of(o.dir), ec);
         if (ec) {
             std::fprintf(stderr, "pipewell-replay: cannot enter %s: %s\n", host::printable(o.dir).c_str(), ec.message().c_str());
             return kUsageStatus;

@@ -234,14 +234,14 @@ Reading read_document(const IniDocument& doc, std::vector<std::string>& warnings
     return r;
 }
 
-std::string shown_path(const std::filesystem::path& path) { return printable(path.string()); }
+std::string shown_path(const std::filesystem::path& path) { return printable(os::utf8_of(path)); }
 
 // The file's text, when it is a plain file that may be read: opened without waiting, so that a
 // pipe in its place holds nothing up.
 enum class Got { text, missing, refused };
 Got read_text(const std::filesystem::path& path, std::string& text, std::string& why) {
     os::ReadFailure failure = os::ReadFailure::none;
-    std::FILE* const f = os::open_for_reading(path.string(), &failure, &why);
+    std::FILE* const f = os::open_for_reading(os::utf8_of(path), &failure, &why);
     if (f == nullptr) {
         // Not there, or a folder on the way to it is a file: nothing to keep, only to make.
         if (failure == os::ReadFailure::missing) return Got::missing;
@@ -328,11 +328,14 @@ std::string format_settings(const Settings& s) {
 }
 
 std::filesystem::path settings_path() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "pipewell" / "pipewell.ini";
+    const std::string xdg = os::env("XDG_CONFIG_HOME").value_or(std::string());
+    if (!xdg.empty() && xdg[0] == '/') return os::path_of(xdg) / "pipewell" / "pipewell.ini";
+    // Where the system has a folder of its own for programs' files (Windows' %APPDATA%), beside
+    // the player's table.
+    if (const std::string app = os::app_data_folder(); !app.empty()) return os::path_of(app) / "pipewell" / "pipewell.ini";
     // The same home as the player's data folder: $HOME, else the account's own.
     const std::string home = os::home_folder();
-    if (!home.empty()) return std::filesystem::path(home) / ".config" / "pipewell" / "pipewell.ini";
+    if (!home.empty()) return os::path_of(home) / ".config" / "pipewell" / "pipewell.ini";
     return {};
 }
 
@@ -369,9 +372,9 @@ bool SettingsFile::save(const Settings& s, std::string& why) {
     }
     // A file that was there and keeps what it said is not touched at all.
     if (existed_ && s == read_) return true;
-    if (!os::make_folders(path_.parent_path().string(), &why)) return false;
+    if (!os::make_folders(os::utf8_of(path_.parent_path()), &why)) return false;
     // Read again under the lock: another game may have saved its own changes since.
-    const os::Lock lock(path_.string(), kLockWait);
+    const os::Lock lock(os::utf8_of(path_), kLockWait);
     if (!lock.held()) {
         why = lock.why();
         return false;
@@ -397,7 +400,7 @@ bool SettingsFile::save(const Settings& s, std::string& why) {
         }
         break;
     }
-    if (!os::replace_file(path_.string(), out.data(), out.size(), &why)) return false;
+    if (!os::replace_file(os::utf8_of(path_), out.data(), out.size(), &why)) return false;
     read_ = s;
     existed_ = true;
     return true;

@@ -234,6 +234,7 @@ std::string_view page_title(Page p) {
     case Page::General: return "General";
     case Page::Keys: return "Keys";
     case Page::Pad: return "Pad";
+    case Page::Recordings: return "Recordings";
     }
     return "";
 }

@@ -48,8 +48,9 @@ struct Choices {
 
 namespace options {
 // The options screen's pages, in the order of its tabs.
-enum class Page { General, Keys, Pad };
-inline constexpr int kPages = 3;
+// Recordings: the kept recordings, to watch one (only where the host keeps recordings).
+enum class Page { General, Keys, Pad, Recordings };
+inline constexpr int kPages = 4;
 std::string_view page_title(Page p);
 }  // namespace options
 

@@ -68,7 +68,9 @@ std::string not_saved_notice(std::string_view what, std::string_view why) {
 std::string short_reason(int err) {
     switch (err) {
     case ENOSPC: return "disk full";
+#ifdef EDQUOT  // not on Windows
     case EDQUOT: return "disk quota full";
+#endif
     case EACCES:
     case EPERM: return "no permission";
     case EROFS: return "read-only disk";

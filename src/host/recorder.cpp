@@ -9,6 +9,7 @@
 
 #include "host/packed.hpp"
 #include "os/files.hpp"
+#include "os/process.hpp"
 #include "host/screenshot.hpp"
 #include "host/text_out.hpp"
 #include "pc/paths.hpp"
@@ -149,7 +150,7 @@ bool RecordingFile::open(const std::filesystem::path& path, Make make, std::int6
     path_ = path;
     if (make == Make::replace) {
         // A file the player names: the one writer's rule for what stands there.
-        f_ = os::open_for_writing(path.string(), &why);
+        f_ = os::open_for_writing(os::utf8_of(path), &why);
         if (f_ == nullptr) {
             why = printable(why);
             return false;
@@ -158,7 +159,7 @@ bool RecordingFile::open(const std::filesystem::path& path, Make make, std::int6
         // A name to be new is never one that is there already, nor a link: two games started
         // together never share one.
         bool taken = false;
-        f_ = os::open_new_for_writing(path.string(), &why, &taken);
+        f_ = os::open_new_for_writing(os::utf8_of(path), &why, &taken);
         if (f_ == nullptr) {
             if (errno_out != nullptr) *errno_out = taken ? EEXIST : EIO;
             why = printable(why);
@@ -175,7 +176,7 @@ bool RecordingFile::close(std::string& why) {
     if (f_ == nullptr) return true;
     const bool ok = std::fclose(f_) == 0 && !failed_;
     f_ = nullptr;
-    if (!ok) why = printable(path_.string()) + ": not all of the recording reached the disk";
+    if (!ok) why = printable(os::utf8_of(path_)) + ": not all of the recording reached the disk";
     return ok;
 }
 

@@ -5,18 +5,23 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "host/number.hpp"
 #include "host/packed.hpp"
 #include "host/text_out.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
 
 namespace host {
 namespace {
@@ -548,6 +553,19 @@ Script read_script_file(const std::string& path, const std::string& name, const 
         failed.errors.push_back("cannot read " + printable(name) + ": " + why);
         return failed;
     };
+#ifdef _WIN32
+    // No FIFO to wait on there: the file by its UTF-16 name, a folder refused as everywhere.
+    std::error_code ec;
+    if (std::filesystem::is_directory(os::path_of(path), ec)) return refuse("a folder, not a file");
+    std::FILE* f = ::_wfopen(os::path_of(path).c_str(), L"rb");
+    if (f == nullptr) return refuse(std::strerror(errno));
+    std::string text;
+    char buf[65536];
+    for (std::size_t n; text.size() <= kMaxScriptBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    const bool broken = std::ferror(f) != 0;
+    std::fclose(f);
+    if (broken) return refuse(std::strerror(EIO));
+#else
     // Opened without waiting for a writer; a pipe or device is then read as far as the limit.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return refuse(std::strerror(errno));
@@ -571,6 +589,7 @@ Script read_script_file(const std::string& path, const std::string& name, const 
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
     }
+#endif
     if (text.size() > kMaxScriptBytes)
         return refuse("larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB, the most a script or recording may be");
     return parse_script(text, name, version);

@@ -9,10 +9,10 @@ namespace detail {
 
 // Where the standard library can build its strings and vectors at compile time the compiler is
 // held to that; elsewhere (the browser's library, and clang before 15 with GCC's library, as the
-// fuzzers and the lint build) it is made before main like any global, and nothing runs before
-// main that could reach it.
+// fuzzers and the lint build; mingw-w64, whose std::mutex has no constant initialiser) it is made
+// before main like any global, and nothing runs before main that could reach it.
 #if defined(__cpp_lib_constexpr_string) && defined(__cpp_lib_constexpr_vector) && \
-    !(defined(__clang__) && __clang_major__ < 15)
+    !(defined(__clang__) && __clang_major__ < 15) && !defined(__MINGW32__)
 constinit State g_state;
 #else
 State g_state;

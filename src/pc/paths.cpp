@@ -34,8 +34,7 @@ constexpr const char* kPortableMarker = "portable";
 std::atomic<FileLayout> g_layout{FileLayout::Here};
 
 std::string env_or_empty(const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr ? std::string(v) : std::string();
+    return os::env(name).value_or(std::string());
 }
 
 bool present(const fs::path& p) {
@@ -53,6 +52,8 @@ FileEnv FileEnv::of_process() {
 
     e.data_dir = env_or_empty("PIPEWELL_DATA_DIR");
     e.xdg_data_home = env_or_empty("XDG_DATA_HOME");
+    // Where the system has a folder of its own for programs' files (Windows' %APPDATA%), there.
+    if (e.xdg_data_home.empty()) e.xdg_data_home = os::app_data_folder();
     e.home = os::home_folder();
     e.program_dir = os::program_folder();
     return e;
@@ -72,8 +73,8 @@ bool is_saved_name(std::string_view name) {
 
 std::string installed_data_folder(const FileEnv& env) {
     const fs::path rel = PW_DATA_FROM_BIN;
-    if (rel.is_absolute() || env.program_dir.empty()) return fs::path(PW_DATA_INSTALLED).lexically_normal().string();
-    return (fs::path(env.program_dir) / rel).lexically_normal().string();
+    if (rel.is_absolute() || env.program_dir.empty()) return os::utf8_of(fs::path(PW_DATA_INSTALLED).lexically_normal());
+    return os::utf8_of((os::path_of(env.program_dir) / rel).lexically_normal());
 }
 
 std::optional<std::string> saved_folder(FileLayout layout, const FileEnv& env) {
@@ -82,13 +83,13 @@ std::optional<std::string> saved_folder(FileLayout layout, const FileEnv& env) {
         std::lock_guard<std::mutex> lock(g_saved_dir_m);
         if (!g_saved_dir.empty()) return g_saved_dir;
     }
-    if (!env.program_dir.empty() && present(fs::path(env.program_dir) / kPortableMarker)) return env.program_dir;
+    if (!env.program_dir.empty() && present(os::path_of(env.program_dir) / kPortableMarker)) return env.program_dir;
     // A relative $XDG_DATA_HOME is not to be used; the default under the home folder then holds.
     fs::path base;
-    if (!env.xdg_data_home.empty() && fs::path(env.xdg_data_home).is_absolute()) base = env.xdg_data_home;
-    else if (!env.home.empty()) base = fs::path(env.home) / ".local" / "share";
+    if (!env.xdg_data_home.empty() && os::path_of(env.xdg_data_home).is_absolute()) base = os::path_of(env.xdg_data_home);
+    else if (!env.home.empty()) base = os::path_of(env.home) / ".local" / "share";
     else return std::nullopt;
-    return (base / "pipewell").lexically_normal().string();
+    return os::utf8_of((base / "pipewell").lexically_normal());
 }
 
 std::optional<std::string> map_name(FileLayout layout, const FileEnv& env, const char* name, FileUse use) {
@@ -103,19 +104,19 @@ std::optional<std::string> map_name(FileLayout layout, const FileEnv& env, const
         const auto dir = saved_folder(layout, env);
         if (!dir) return std::nullopt;
         if (*dir == ".") return std::string(name);
-        return (fs::path(*dir) / name).string();
+        return os::utf8_of(os::path_of(*dir) / name);
     }
     if (layout == FileLayout::Replay) {
         // A file missing from the current folder is looked for in the installed data only, never
         // beside the program: a test that takes a file away still sees it missing.
         if (present(name)) return std::string(name);
-        const fs::path installed = fs::path(installed_data_folder(env)) / name;
-        return present(installed) ? installed.string() : std::string(name);
+        const fs::path installed = os::path_of(installed_data_folder(env)) / name;
+        return present(installed) ? os::utf8_of(installed) : std::string(name);
     }
-    if (!env.data_dir.empty()) return (fs::path(env.data_dir) / name).string();
-    if (!env.program_dir.empty() && present(fs::path(env.program_dir) / kDataMarker))
-        return (fs::path(env.program_dir) / name).string();
-    return (fs::path(installed_data_folder(env)) / name).string();
+    if (!env.data_dir.empty()) return os::utf8_of(os::path_of(env.data_dir) / name);
+    if (!env.program_dir.empty() && present(os::path_of(env.program_dir) / kDataMarker))
+        return os::utf8_of(os::path_of(env.program_dir) / name);
+    return os::utf8_of(os::path_of(installed_data_folder(env)) / name);
 }
 
 void set_file_layout(FileLayout layout) { g_layout.store(layout); }
@@ -147,12 +148,12 @@ SaveFolderState save_folder_state() {
     // The folder, or the nearest folder above it that is there, which would have to make it.
     std::string at = *dir;
     while (os::kind_of(at) == os::Kind::missing) {
-        const std::string up = fs::path(at).parent_path().string();
+        const std::string up = os::utf8_of(os::path_of(at).parent_path());
         if (up.empty() || up == at) break;
         at = up;
     }
     std::error_code ec;
-    const bool folder = fs::is_directory(at, ec);
+    const bool folder = fs::is_directory(os::path_of(at), ec);
     if (!folder || !os::may_write_in(at)) {
         if (at == *dir && folder)
             return {SaveTrouble::read_only, *dir, shown + " is read-only, so no score, screenshot or recording is saved"};

@@ -272,13 +272,20 @@ int kbhit();                                 // nonzero when a key code is waiti
 int bioskey(int cmd);                        // 0: take (waits), 1: peek (0 if none), 2: shift flags
 std::uint8_t shift_flags();
 
+// The format checked as printf's where the compiler can (GCC and clang; not MSVC).
+#if defined(__GNUC__)
+#define PW_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define PW_PRINTF_LIKE(fmt, args)
+#endif
+
 // ---- random numbers: next = next * 1103515245 + 12345, result (next / 65536) mod 32768 ----------
 void srand(unsigned seed);
 int rand();
 
 // ---- the text screen ---------------------------------------------------------------------------
 void print(const char* bytes, std::size_t n);  // one write of code page 437 bytes
-int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int printf(const char* fmt, ...) PW_PRINTF_LIKE(1, 2);
 const std::string& text_screen();             // every byte written so far
 // What a program writes to its error stream shows on the same screen, as under DOS, but it is
 // kept apart too, so that a host can put it where a player looks for errors.
@@ -287,7 +294,7 @@ struct TextSpan {
     friend bool operator==(const TextSpan&, const TextSpan&) = default;
 };
 void error_print(const char* bytes, std::size_t n);
-int error_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int error_printf(const char* fmt, ...) PW_PRINTF_LIKE(1, 2);
 const std::vector<TextSpan>& text_screen_errors();  // in order, never overlapping
 std::string cp437_to_utf8(const std::string& bytes);
 // The other way, for a host's own words put on the screen (a path of the player's): each UTF-8

@@ -78,6 +78,7 @@ TEST(Declared, BackToDefaultsPutsBackEachPagesDeclaredDefaultsAndNothingElse) {
     host::WindowConfig start = app::window_config(changed, {});
     for (int p = 0; p < host::options::kPages; ++p) {
         const auto page = static_cast<host::options::Page>(p);
+        if (page == host::options::Page::Recordings) continue;  // a list to watch from, no settings
         SCOPED_TRACE(host::options::page_title(page));
         using host::options::Hit;
         host::options::Menu m(host::options::values_from(start));

@@ -14,7 +14,7 @@ using Asked = Arguments::Asked;
 
 // A program's table with the shapes that matter: a name that starts another ("watch",
 // "watch-dir"), two options that start alike ("window", "watch"), values and flags.
-constexpr app::OptionSpec kTable[] = {
+constexpr app::OptionEntry kTable[] = {
     {"window", false}, {"watch", true}, {"watch-dir", true}, {"size", true}, {"no-aspect", false}};
 
 Arguments read(std::vector<std::string> args) {
@@ -25,10 +25,10 @@ Arguments read(std::vector<std::string> args) {
     return app::read_arguments(static_cast<int>(args.size()), argv.data(), kTable);
 }
 
-// "spec:written=value" for each option given, in order.
+// "which:written=value" for each option given, in order.
 std::vector<std::string> given(const Arguments& a) {
     std::vector<std::string> out;
-    for (const auto& o : a.options) out.push_back(std::to_string(o.spec) + ":" + o.written + "=" + o.value);
+    for (const auto& o : a.options) out.push_back(std::to_string(o.which) + ":" + o.written + "=" + o.value);
     return out;
 }
 

@@ -7,7 +7,8 @@
 # a recording watched at x8 reaching the same pictures and table as the headless run that made
 # it, sooner than in real time; a watch folder's links and pipes left alone, and a watch that
 # ends elsewhere said; Escape stopping a watch with the player's own table untouched; record = on
-# keeping no run in which no game was played.
+# keeping no run in which no game was played; the options screen's Recordings page watching the one
+# chosen.
 #
 #   record_watch_test.sh PIPEWELL PIPEWELL_REPLAY RUN_DIR      exit 0 passed, 1 failed, 77 skipped
 prog=$1
@@ -65,6 +66,9 @@ if [ -z "${PW_APP_INNER:-}" ]; then
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$prog" --record "$work/keep.txt" >/dev/null 2>"$work/err.txt")
   [ "$(cat "$work/keep.txt")" = "kept as it was" ] || fail "--record with no display changed its file"
   if grep -q "recorded in" "$work/err.txt"; then fail "--record with no display said it recorded"; fi
+  # No display: a watch that never began says nothing of where it ended against the recording.
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$prog" --watch "$work/w.txt" >/dev/null 2>"$work/err.txt")
+  if grep -q "the recording ended at" "$work/err.txt"; then fail "--watch with no display compared a watch that never ran: $(cat "$work/err.txt")"; fi
   rm -rf "$work"
 fi
 
@@ -168,6 +172,28 @@ sleep 1
 key Escape
 wait_end 20
 [ ! -e "$work/data/pipewell/score.dat" ] || fail "stopping a watch wrote the player's table"
+rm -rf "$work"
+
+# ---- the options screen's Recordings page: Enter on a kept recording watches it
+fresh
+headless_recording
+mkdir -p "$work/data/pipewell"
+cp "$work/w.txt" "$work/data/pipewell/recording-0001.txt"
+start
+sleep 1
+key F1
+sleep 0.3
+key Up Left Return Return  # to the tabs, the page before the first (Recordings), into it, watch
+watching=""
+for _ in $(seq 1 100); do
+  watching=$(timeout 5 xdotool search --onlyvisible --name "watching a recording" 2>/dev/null | tail -1)
+  [ -n "$watching" ] && break
+  sleep 0.1
+done
+[ -n "$watching" ] || fail "Enter on the Recordings page did not start watching"
+timeout 5 xdotool windowactivate --sync "$watching" >/dev/null 2>&1
+key Escape
+wait_end 20
 rm -rf "$work"
 
 # ---- record = on: a run in which no game was played is not kept

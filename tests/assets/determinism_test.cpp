@@ -7,6 +7,7 @@
 #include <string>
 
 #include "asset_reader.hpp"
+#include "support/tempdir.hpp"
 
 namespace {
 
@@ -15,10 +16,7 @@ namespace fs = std::filesystem;
 
 class Scratch {
 public:
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "pipewell-assets-XXXXXX").string();
-        if (::mkdtemp(tmpl.data())) path_ = tmpl;
-    }
+    Scratch() : path_(pwtest::TempDir::make("pipewell-assets-")) {}
     ~Scratch() {
         std::error_code ec;
         if (!path_.empty()) fs::remove_all(path_, ec);
@@ -32,7 +30,12 @@ private:
 };
 
 int run_assetgen(const fs::path& out) {
+#ifdef _WIN32
+    // cmd.exe: double quotes, and the whole line quoted once more.
+    const std::string cmd = std::string("\"\"") + PW_ASSETGEN + "\" \"" + out.string() + "\"\"";
+#else
     const std::string cmd = std::string("'") + PW_ASSETGEN + "' '" + out.string() + "'";
+#endif
     return std::system(cmd.c_str());
 }
 

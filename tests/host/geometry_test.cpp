@@ -102,7 +102,11 @@ TEST(ScreenshotNames, TakeTheFirstFreeNumber) {
     hosttest::write_file("pipewell-0002.png", "x");
     hosttest::write_file("pipewell-0004.png", "x");
     EXPECT_EQ(host::next_screenshot_path(".")->filename(), "pipewell-0003.png");
-    hosttest::fs::create_symlink("nowhere", "pipewell-0003.png");  // a dangling link still holds its name
+    // A dangling link still holds its name (where a user may make links: not wine, nor Windows
+    // without the right to).
+    std::error_code no_links;
+    hosttest::fs::create_symlink("nowhere", "pipewell-0003.png", no_links);
+    if (no_links) hosttest::write_file("pipewell-0003.png", "x");
     EXPECT_EQ(host::next_screenshot_path(".")->filename(), "pipewell-0005.png");
 }
 

@@ -33,6 +33,8 @@ TEST(RendererPlan, FollowsThePlayersDriverElseTheProbe) {
         {nullptr, GlProbe::NoGl, true, false, false, true, false},
         // No answer: made for GL as it always could be, so a GPU is never lost.
         {nullptr, GlProbe::Unknown, true, true, false, false, false},
+        // The system's own renderer (Direct3D): no GL window, and not SDL's software one.
+        {nullptr, GlProbe::SystemDefault, true, false, false, false, false},
     };
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.driver != nullptr ? c.driver : "(unset)");

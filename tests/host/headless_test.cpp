@@ -1,7 +1,9 @@
 // The headless host running small programs of our own on the virtual clock: when script events
 // reach the machine, captures, the closed window, the tick limit and the clock.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <sstream>
 #include <string>
@@ -113,6 +115,7 @@ TEST(HeadlessHost, CapturesTheScreenAndKeepsTheTextScreen) {
     EXPECT_FALSE(hosttest::fs::exists(dir.path() / "never.png"));  // the program had ended
 }
 
+#ifndef _WIN32  // FIFOs and links as a user makes them (Windows' refusals: tests/os/windows_test.cpp)
 // Captures go through the one writer, under its rule for names a script gives: a folder or a
 // pipe in the capture's place, a link to one, or any link at all (which is never followed) is
 // refused and said, and the others are still taken.
@@ -135,6 +138,7 @@ TEST(HeadlessHost, ACaptureThatCannotBeWrittenIsKeptAndTheOthersAreTaken) {
     EXPECT_FALSE(hosttest::fs::exists(dir.path() / "nowhere.txt"));
     EXPECT_TRUE(hosttest::read_png(dir.path() / "ok.png").ok);
 }
+#endif
 
 int clock_program() {
     g_times[0] = pc::time();

@@ -1,7 +1,9 @@
 // Running the programs as a user would, and reading back the indexed PNG files they write.
 #pragma once
 #include <png.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +42,7 @@ struct Run {
     std::string out, err;
 };
 
+#ifndef _WIN32
 // Runs a shell command line with its output caught in files of `scratch`.
 inline Run run(const std::string& cmd, const fs::path& scratch) {
     const fs::path out = scratch / "run.stdout", err = scratch / "run.stderr";
@@ -53,6 +56,7 @@ inline Run run(const std::string& cmd, const fs::path& scratch) {
     fs::remove(err);
     return r;
 }
+#endif
 
 struct Png {
     bool ok = false;
@@ -68,7 +72,11 @@ struct Png {
 inline Png read_png(const fs::path& path) {
     const auto holder = std::make_unique<Png>();
     Png& p = *holder;
+    #ifdef _WIN32
+    std::FILE* f = ::_wfopen(path.c_str(), L"rb");
+#else
     std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
     if (f == nullptr) return p;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);

@@ -89,7 +89,11 @@ TEST(Notices, Words) {
         int err;
         const char* words;
     } reasons[] = {{EACCES, "no permission"}, {EPERM, "no permission"}, {EROFS, "read-only disk"},
-                   {ENOENT, "folder missing"}, {EDQUOT, "disk quota full"}};
+                   {ENOENT, "folder missing"},
+#ifdef EDQUOT  // not on Windows
+                   {EDQUOT, "disk quota full"}
+#endif
+    };
     for (const auto& r : reasons) EXPECT_EQ(host::short_reason(r.err), r.words);
     EXPECT_EQ(host::short_reason(EMLINK), "too many links");  // the system's words, as in a sentence
     EXPECT_EQ(host::reason_words("/data/a: b/pipewell-0001.png: No space left on device"), "no space left on device");

@@ -195,6 +195,58 @@ TEST(OptionsMenu, RecordingIsOfferedOnlyWhereAHostKeepsThem) {
     EXPECT_TRUE(m.values().record);
 }
 
+// The Recordings page lists the kept recordings where a host keeps them; Enter on one asks to
+// watch it and closes the screen. Elsewhere the page is not offered at all.
+TEST(OptionsMenu, TheRecordingsPageWatchesTheOneChosen) {
+    const struct {
+        bool keeps;
+        int kept;
+        std::size_t lines;
+        const char* said;  // on the page, before any key
+    } cases[] = {
+        {true, 0, 0, "No recordings kept: with Record games on, every game is kept"},
+        {true, 3, 3, ""},
+        {true, 12, static_cast<std::size_t>(kListedRecordings), "The newest 9 of 12 recordings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        Values v;
+        v.keeps_recordings = c.keeps;
+        for (int i = 0; i < c.kept; ++i) v.recordings.push_back("2027-01-0" + std::to_string(i % 9 + 1) + " 00:00  1:00  " + std::to_string(i));
+        Menu m(v);
+        m.open();
+        m.tap({Hit::Kind::Tab, static_cast<int>(Page::Recordings)});
+        ASSERT_EQ(m.page(), Page::Recordings);
+        EXPECT_EQ(m.lines().size(), c.lines);
+        EXPECT_EQ(m.notice(), c.said);
+        m.key(kDown);
+        m.key(kDown);  // the second one
+        m.key(kEnter);
+        if (c.kept < 2) {
+            EXPECT_FALSE(m.take_watch());
+            EXPECT_TRUE(m.is_open());
+            continue;
+        }
+        EXPECT_EQ(m.take_watch(), 1);
+        EXPECT_FALSE(m.take_watch()) << "asked once";
+        EXPECT_FALSE(m.is_open());
+        EXPECT_FALSE(m.take_changes()) << "no setting changed";
+    }
+    // Where no recordings are kept the pages go round without it, both ways.
+    Menu m{Values{}};
+    m.open();
+    std::vector<Page> seen;
+    for (int i = 0; i < 4; ++i) {
+        m.key(kTab);
+        seen.push_back(m.page());
+    }
+    EXPECT_EQ(seen, (std::vector<Page>{Page::Keys, Page::Pad, Page::General, Page::Keys}));
+    while (m.line() >= 0) m.key(kUp);  // up to the tab strip
+    m.key(kLeft);  // there: the page before
+    m.key(kLeft);
+    EXPECT_EQ(m.page(), Page::Pad);
+}
+
 // A hand-edited file may give a game key three keys; the screen edits the first two, keeps the third.
 TEST(OptionsMenu, KeysBeyondTheSlotsAreKept) {
     Values v;

@@ -407,9 +407,10 @@ TEST(Script, WhatIsReadIsBounded) {
     EXPECT_TRUE(has(host::parse_script(stream, "big.txt").errors, "larger than 16 MiB"));
     const std::string long_line = "at 1 type " + std::string(host::kMaxScriptLine, 'a') + "\n";
     EXPECT_TRUE(has(parse(long_line).errors, "s.txt:1: a line longer than 65536 bytes"));
-    EXPECT_TRUE(has(host::read_script_file("/dev/zero", "/dev/zero").errors, "cannot read /dev/zero: larger than 16 MiB"));
     EXPECT_TRUE(has(host::read_script_file("/", "/").errors, "cannot read /: a folder"));
     EXPECT_TRUE(has(host::read_script_file("/nowhere/at/all.txt", "all.txt").errors, "cannot read all.txt: No such file"));
+#ifndef _WIN32  // a device and a FIFO as Linux has them
+    EXPECT_TRUE(has(host::read_script_file("/dev/zero", "/dev/zero").errors, "cannot read /dev/zero: larger than 16 MiB"));
     char fifo[] = "/tmp/pw-script-fifo-XXXXXX";
     ASSERT_NE(::mkdtemp(fifo), nullptr);
     const std::string pipe = std::string(fifo) + "/p";
@@ -419,6 +420,7 @@ TEST(Script, WhatIsReadIsBounded) {
     EXPECT_TRUE(empty.events.empty());
     ::unlink(pipe.c_str());
     ::rmdir(fifo);
+#endif
     // A typed text as long as a line may be is one event, its strokes made as they fall due.
     const host::Script typed = parse("at 1 type " + std::string(60000, 'A') + "\n");
     ASSERT_TRUE(typed.errors.empty());

@@ -15,6 +15,7 @@
 #include "host/sdl/presenter.hpp"
 // Last: the X headers it brings define words the others use.
 #include <SDL_syswm.h>
+#include "support/env.hpp"
 
 namespace {
 
@@ -59,8 +60,8 @@ protected:
     }
     void TearDown() override {
         SDL_Quit();
-        unsetenv("SDL_RENDER_DRIVER");
-        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+        pwtest::unset_env("SDL_RENDER_DRIVER");
+        pwtest::unset_env("SDL_FRAMEBUFFER_ACCELERATION");
         SDL_ResetHints();
     }
 };
@@ -98,9 +99,9 @@ TEST_F(WindowGl, TheWindowIsMadeOnceWithTheRendererItsPlanWants) {
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.players_driver != nullptr)
-            setenv("SDL_RENDER_DRIVER", c.players_driver, 1);
+            pwtest::set_env("SDL_RENDER_DRIVER", c.players_driver);
         else
-            unsetenv("SDL_RENDER_DRIVER");
+            pwtest::unset_env("SDL_RENDER_DRIVER");
         const RendererPlan plan = host::plan_renderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), [&] { return c.probe; });
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         {

@@ -18,6 +18,7 @@
 #include "window_support.hpp"
 #include "pc/pc.hpp"
 #include "platform/multikey.hpp"
+#include "support/env.hpp"
 
 namespace {
 
@@ -35,13 +36,13 @@ void tap(SDL_Scancode sc) {
 
 struct DummyVideo {
     DummyVideo() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        pwtest::set_env("SDL_VIDEODRIVER", "dummy");
+        pwtest::set_env("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
         received.clear();
     }
     ~DummyVideo() {
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+        pwtest::unset_env("SDL_VIDEODRIVER");
+        pwtest::unset_env("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
     }
 };
 

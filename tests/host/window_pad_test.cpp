@@ -13,6 +13,7 @@
 #include "host/sdl/window_host.hpp"
 #include "window_support.hpp"
 #include "pc/pc.hpp"
+#include "support/env.hpp"
 
 namespace {
 
@@ -62,16 +63,16 @@ int play_the_pad() {
 }
 
 TEST(WindowPad, APadsButtonsAndStickReachTheProgramAsKeyboardBytes) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    pwtest::set_env("SDL_VIDEODRIVER", "dummy");
     // A dummy window never has the keyboard's focus, and SDL keeps pads quiet for windows
     // in the background unless told otherwise.
-    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    pwtest::set_env("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
     received.clear();
     host::WindowConfig config;
     config.size = {320, 240};
     const int status = host::run_window(&play_the_pad, config);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+    pwtest::unset_env("SDL_VIDEODRIVER");
+    pwtest::unset_env("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
     ASSERT_EQ(status, 0);
     const std::vector<int> want = {0x1C, 0x9C, 0xE0, 0x4B, 0xE0, 0xCB, 0xE0, 0x4D, 0xE0, 0xCD, 0x01, 0x81, 0xE0, 0x48, 0xE0, 0xC8};
     EXPECT_EQ(received, want);
@@ -96,7 +97,7 @@ int tap_the_keys() {
 }
 
 TEST(WindowKeysToTheMachine, ATapOfLeftIsHeldDownForTwoTicksOnlyWithTheTapAssist) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    pwtest::set_env("SDL_VIDEODRIVER", "dummy");
     for (const bool assist : {false, true}) {
         SCOPED_TRACE(assist ? "assist on" : "assist off");
         received.clear();
@@ -117,7 +118,7 @@ TEST(WindowKeysToTheMachine, ATapOfLeftIsHeldDownForTwoTicksOnlyWithTheTapAssist
             EXPECT_LT(left_down_us, 20000u);  // the window system's own: the two came together
         }
     }
-    unsetenv("SDL_VIDEODRIVER");
+    pwtest::unset_env("SDL_VIDEODRIVER");
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "gfx/primitives.hpp"
 #include "gfx/resources.hpp"

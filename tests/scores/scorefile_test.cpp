@@ -256,7 +256,11 @@ TEST_F(ScoreFile, AFailedWriteLeavesTheOldFileWhole) {
 }
 
 TEST_F(ScoreFile, AReadOnlyFolderLeavesTheOldFileWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows folder's rights are not its permission bits";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+#endif
     const Bytes old = score_file(1234, {{"KEEP", 20000, 5}});
     write_file("score.dat", old);
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);

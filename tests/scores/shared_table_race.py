@@ -5,10 +5,13 @@ interleave, both names must be in the table afterwards.
 
     shared_table_race.py REPLAY RUN_DIR PAIRS [--hold-rename]
 
+REPLAY may be a command line (the Windows program under wine: "wine-run.sh PREFIX replay.exe").
+
 --hold-rename runs the first game of each pair under strace with its renames held back two
 seconds, so the second game is sure to come to the table while the first is in the middle of
 its save."""
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -46,7 +49,7 @@ def script(name):
 
 
 def main():
-    replay, run_dir, pairs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    replay, run_dir, pairs = shlex.split(sys.argv[1]), sys.argv[2], int(sys.argv[3])
     hold = "--hold-rename" in sys.argv[4:]
     work = tempfile.mkdtemp(prefix="pipewell-race-")
     lost = 0
@@ -62,7 +65,7 @@ def main():
                 out.write(low_table())
             runs = []
             for i, name in enumerate(("anna", "bert")):
-                cmd = [replay, "--dir", work, "--time", "1000", os.path.join(work, f"{name}.txt")]
+                cmd = replay + ["--dir", work, "--time", "1000", os.path.join(work, f"{name}.txt")]
                 if hold and i == 0:
                     cmd = ["strace", "-f", "-qq", "-o", "/dev/null",
                            "-e", "trace=rename,renameat,renameat2",

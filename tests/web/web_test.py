@@ -417,7 +417,7 @@ def layout_faults(p, touch):
     picture or over each other, a control under 48 px for a finger (24 px for a pointer), Esc
     near Enter."""
     boxes = p.js("""var out = {};
-        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'watching', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
         ids.forEach(function (id) {
           var e = document.getElementById(id), r = e && e.getBoundingClientRect();
           if (r && r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
@@ -879,6 +879,8 @@ def case_watch(p, a):
     p.open("?watch=native.txt")
     wait_for("watching", lambda: p.js("return pipewell.watch && pipewell.watchName === 'native.txt'"), 20)
     p.wait_tick(20)
+    faults = layout_faults(p, False)
+    check(not faults, "the watching line among the page's own: %s" % faults)
     p.key(Keys.SPACE, 0.02)
     wait_for("the pause", lambda: "(paused)" in p.d.find_element(By.ID, "watching").text, 5)
     t0 = p.ticks()
@@ -903,6 +905,10 @@ def case_watch(p, a):
     p.open("?watch=native.txt")
     wait_for("watching again", lambda: p.js("return pipewell.watch"), 20)
     p.wait_tick(30)
+    # Held still, the watching line among the thumbs' buttons at every size.
+    p.key(Keys.SPACE, 0.02)
+    wait_for("the pause", lambda: "(paused)" in p.d.find_element(By.ID, "watching").text, 5)
+    check_layouts(p, a, True)
     p.key(Keys.ESCAPE, 0.02)
     wait_for("watching stopped", lambda: p.js("return pipewell.watchDone && pipewell.watchStopped"), 10)
     check("stopped watching" in p.d.find_element(By.ID, "banner-text").text, "the page says the watch was stopped")
@@ -955,7 +961,8 @@ def case_watch_speed(p, a):
 def case_notices(p, a):
     """The program's notices in the page: "F1: options" on the first start only, drawn by the page
     on its own canvas over the foot of the picture (the picture's canvas shows the machine's
-    screen untouched), read out by a status line, gone after its few seconds."""
+    screen untouched), read out by a status line, gone after its few seconds; a table the browser
+    will not keep (its storage full) is said over the picture in the window's words."""
     want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
     p.phone(390, 844)
     p.open("?time=1000")
@@ -983,11 +990,15 @@ def case_notices(p, a):
     p.open("?time=1000")
     p.wait_tick(5)
     check(p.js("return pipewell.shownNotice") == "", "no first-start notice on the second visit")
+    p.js("IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };"
+         "pipewell.FS.writeFile(pipewell.save + '/score.dat', new Uint8Array(arguments[0])); pipewell.keep('score.dat');", list(low_table()))
+    wait_for("the table not kept said", lambda: p.js("return pipewell.shownNotice") == "Table not saved: the quota has been exceeded", 10)
 
 
 def case_storage(p, a):
     """Without IndexedDB, and with IndexedDB refusing to open (storage blocked), the page plays,
-    and says on the page that the table cannot be kept."""
+    and says on the page that the table cannot be kept; the line, over the top of the picture
+    where the play screen has its counters, goes when clicked, or by itself a few seconds later."""
     want = rgb_of(pcx_indices(os.path.join(a.data, "init_2.vor")), palette(a.data))
     for what, code in (("none", "Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });"),
                        ("blocked", "IDBFactory.prototype.open = function () { throw new DOMException('The operation is insecure.', 'SecurityError'); };")):
@@ -998,8 +1009,12 @@ def case_storage(p, a):
         check(p.js("return pipewell.storage") == "lost", "the page knows it keeps nothing (%s)" % what)
         line = p.d.find_element(By.CSS_SELECTOR, "#notice li")
         check(line.is_displayed() and "high-score table" in line.text, "a visible line says so (%s): %r" % (what, line.text))
+        if what == "none":
+            line.click()
         p.key(Keys.ENTER)
         wait_for("the play screen without storage (%s)" % what, lambda: piece_column(p.screen()) == 6, 20)
+        wait_for("the line off the play screen's counters (%s)" % what,
+                 lambda: not p.d.find_elements(By.CSS_SELECTOR, "#notice li"), 20)
         p.shot(a.shots and os.path.join(a.shots, "storage-%s.png" % what))
         p.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": sid})
 

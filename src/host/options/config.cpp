@@ -2,7 +2,11 @@
 
 namespace host::options {
 
-Values values_from(const WindowConfig& c) { return Values(c, c.keeps_recordings); }
+Values values_from(const WindowConfig& c) {
+    Values v(c, c.keeps_recordings);
+    v.recordings = c.recordings;
+    return v;
+}
 
 void apply(const Values& v, WindowConfig& c) {
     for (const Setting& s : declared())

@@ -15,8 +15,15 @@ std::string quote_key(int usage) { return key_label(usage); }
 
 }  // namespace
 
+bool page_offered(Page p, const Values& v) { return p != Page::Recordings || v.keeps_recordings; }
+
 std::vector<Line> lines_of(Page p, const Values& v) {
     std::vector<Line> out;
+    if (p == Page::Recordings) {
+        const int n = std::min(static_cast<int>(v.recordings.size()), kListedRecordings);
+        for (int i = 0; i < n; ++i) out.push_back({nullptr, i});
+        return out;
+    }
     for (const Setting* s : page_settings(p, v.keeps_recordings)) out.push_back({s});
     out.push_back({});  // back to the defaults
     return out;
@@ -48,6 +55,13 @@ void Menu::set_pads(int count) {
 }
 
 std::string Menu::notice() const {
+    if (message_.empty() && page_ == Page::Recordings) {
+        const std::size_t n = values_.recordings.size();
+        if (n == 0) return "No recordings kept: with Record games on, every game is kept";
+        if (n > static_cast<std::size_t>(kListedRecordings))
+            return "The newest " + std::to_string(kListedRecordings) + " of " + std::to_string(n) + " recordings";
+        return message_;
+    }
     if (!message_.empty() || page_ != Page::Pad || pads_ != 0) return message_;
     return "No pad is connected: plug one in to bind its buttons";
 }
@@ -144,7 +158,11 @@ void Menu::tap(const Hit& h) {
 }
 
 void Menu::set_page(int p) {
-    page_ = static_cast<Page>(((p % kPages) + kPages) % kPages);
+    const int from = static_cast<int>(page_);
+    const auto wrapped = [](int n) { return static_cast<Page>(((n % kPages) + kPages) % kPages); };
+    page_ = wrapped(p);
+    // A page this host does not offer is passed over, the way the step went.
+    if (!page_offered(page_, values_)) page_ = wrapped(p < from ? p - 1 : p + 1);
     slot_ = 0;
     say("");
 }
@@ -193,6 +211,7 @@ void Menu::browse(Command c) {
     }
     case Command::Accept:
         if (line_ < 0) {  // on the tab strip: into the page
+            if (n == 0) return;
             line_ = 0;
             break;
         }
@@ -236,6 +255,10 @@ void Menu::change(const Line& l, int step) {
 }
 
 void Menu::accept(const Line& l) {
+    if (l.recording >= 0) {  // watch it: the window ends this game and watches that one
+        watch_ = l.recording;
+        return close();
+    }
     if (l.setting == nullptr) {
         mode_ = Mode::Confirm;
         confirm_yes_ = true;

@@ -21,7 +21,8 @@ inline constexpr int kSlots = 2;  // extra keys (or pad buttons) a game key show
 // Everything the screen edits: the player's choices (a game key may hold more than two keys from a
 // hand-edited file: the screen shows and edits the first two and keeps the rest).
 struct Values : Choices {
-    bool keeps_recordings = false;  // the host keeps recordings: their settings are offered
+    bool keeps_recordings = false;  // the host keeps recordings: their settings and page are offered
+    std::vector<std::string> recordings;  // the Recordings page's lines, newest first
     Values() = default;
     Values(const Choices& c, bool recordings) : Choices(c), keeps_recordings(recordings) {}
     friend bool operator==(const Values&, const Values&) = default;
@@ -30,7 +31,12 @@ struct Values : Choices {
 // One line of a page: a declared setting, or "Back to defaults" (no setting).
 struct Line {
     const Setting* setting = nullptr;
+    int recording = -1;  // on the Recordings page: which one (else a setting, or Back to defaults)
 };
+// The most recordings the page lists: as many as there are rows.
+inline constexpr int kListedRecordings = 9;
+// Whether the screen offers page p with these values (Recordings only where a host keeps them).
+bool page_offered(Page p, const Values& v);
 std::vector<Line> lines_of(Page p, const Values& v);
 
 // What a tap on the drawn screen landed on (the view finds it from a point).
@@ -64,6 +70,12 @@ public:
     // The host changed a setting itself (F11 toggled full screen): the screen shows it.
     void set_values(const Values& v) { values_ = v; }
     // True once after each change of the values: the host applies them and keeps them.
+    // The recording the player chose to watch (Enter on the Recordings page), once.
+    std::optional<int> take_watch() {
+        const std::optional<int> w = watch_;
+        watch_.reset();
+        return w;
+    }
     bool take_changes() {
         const bool c = changed_;
         changed_ = false;
@@ -126,6 +138,7 @@ private:
     bool warning_ = false;
     bool changed_ = false;
     bool redraw_ = false;
+    std::optional<int> watch_;
 };
 
 }  // namespace host::options

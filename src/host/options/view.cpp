@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace host::options {
 namespace {
@@ -34,6 +35,9 @@ constexpr Tab kYes{2, 7, "Yes"}, kNo{11, 6, "No"};
 
 using K = Setting::Kind;
 
+// The Recordings page's columns: when the run started, how long it ran, its best score.
+constexpr int kStartedCol = 2, kLengthCol = 22, kScoreCol = 30;
+
 std::string item_label(const Line& l) { return l.setting == nullptr ? "Back to defaults" : l.setting->label; }
 
 std::string item_value(const Line& l, const Values& v) {
@@ -61,6 +65,7 @@ std::string hint(const Menu& m, const Line* l) {
     case Menu::Mode::Browse: break;
     }
     if (l == nullptr) return "Left/Right: page  Esc/B: close";
+    if (l->recording >= 0) return "Enter/A: watch it  Tab/RB: page  Esc/B: close";
     if (l->setting != nullptr && l->setting->slotted()) return "Enter/A: bind  Del/X: clear  Esc/B: close";
     if (stepped(*l)) return "Left/Right: change  Tab/RB: page";
     return "Enter/A: change  Tab/RB: page  Esc/B: close";
@@ -175,6 +180,7 @@ void draw_menu(const Menu& m, const Canvas& c) {
     c.frame(p.x, p.y, p.w, p.h, p.scale, kEdge);
 
     for (int t = 0; t < kPages; ++t) {
+        if (!page_offered(static_cast<Page>(t), m.values())) continue;
         const bool current = static_cast<int>(m.page()) == t;
         const Tab tab = tab_of(t);
         if (current) P.box(tab.col, 0, tab.width, m.line() < 0 ? kSlotBox : kTabOn);
@@ -190,6 +196,10 @@ void draw_menu(const Menu& m, const Canvas& c) {
     } else if (m.page() == Page::Pad) {
         P.text(kPadCols[0], kFirstItemRow - 1, "Button", kDim);
         P.text(kPadCols[1], kFirstItemRow - 1, "Button", kDim);
+    } else if (m.page() == Page::Recordings && !m.values().recordings.empty()) {
+        P.text(kStartedCol, kFirstItemRow - 1, "Started (UTC)", kDim);
+        P.text(kLengthCol, kFirstItemRow - 1, "Length", kDim);
+        P.text(kScoreCol, kFirstItemRow - 1, "Best score", kDim);
     }
 
     const auto ls = m.lines();
@@ -199,6 +209,19 @@ void draw_menu(const Menu& m, const Canvas& c) {
         const bool selected = m.line() == static_cast<int>(i);
         const bool slotted = l.setting != nullptr && l.setting->slotted();
         if (selected && !slotted) P.bar(row, kBar);
+        if (l.recording >= 0) {
+            // "2027-01-03 00:12  3:25  2150": its three parts in their columns.
+            const std::string& all = m.values().recordings[static_cast<std::size_t>(l.recording)];
+            std::vector<std::string> parts;
+            for (std::size_t at = 0; at <= all.size() && parts.size() < 3;) {
+                const std::size_t gap = all.find("  ", at);
+                parts.push_back(all.substr(at, gap == std::string::npos ? std::string::npos : gap - at));
+                at = gap == std::string::npos ? all.size() + 1 : gap + 2;
+            }
+            const int cols[] = {kStartedCol, kLengthCol, kScoreCol};
+            for (std::size_t k = 0; k < parts.size(); ++k) P.text(cols[k], row, parts[k], kText);
+            continue;
+        }
         if (selected && slotted) P.box(0, row, kLabelCol + 8, kBar);
         P.text(kLabelCol, row, item_label(l), l.setting == nullptr && !selected ? kDim : kText);
         if (slotted && l.setting->kind == K::keys) P.text(kOwnCol, row, key_label(game_key_usage(l.setting->game_key)), kDim);
@@ -240,7 +263,7 @@ Hit hit_menu(const Menu& m, int w, int h, int x, int y) {
     const auto within = [col](const Tab& t) { return col >= t.col && col < t.col + t.width; };
     if (row == 0) {
         for (int t = 0; t < kPages; ++t)
-            if (within(tab_of(t))) return {Hit::Kind::Tab, t};
+            if (page_offered(static_cast<Page>(t), m.values()) && within(tab_of(t))) return {Hit::Kind::Tab, t};
         if (within(kCloseTab)) return {Hit::Kind::Close};
         return {};
     }

@@ -50,7 +50,8 @@ char answer_letter(GlProbe p) {
     case GlProbe::Hardware: return 'H';
     case GlProbe::Software: return 'S';
     case GlProbe::NoGl: return 'N';
-    case GlProbe::Unknown: break;
+    case GlProbe::Unknown:
+    case GlProbe::SystemDefault: break;
     }
     return 'U';
 }

@@ -3,11 +3,13 @@
 #include "host/sdl/gl_cache.hpp"
 
 #include <SDL_opengl.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -30,6 +32,7 @@ const char* gl_renderer_name() {
     return reinterpret_cast<const char*>(get(GL_RENDERER));
 }
 
+#ifndef _WIN32  // the probe forks; on Windows there is none to run (gl_probe_windows.cpp)
 // In the child: one hidden GL window on the display, its renderer's name, one byte of answer,
 // then the files the GL loaded, a line each.
 [[noreturn]] void probe_child(int answer_fd) {
@@ -55,6 +58,7 @@ const char* gl_renderer_name() {
     }
     _exit(0);  // nothing of the parent's is to be run or flushed here
 }
+#endif
 
 // A GL renderer on the window: does its GL draw in software after all? (When the probe could not
 // tell beforehand.)
@@ -98,10 +102,12 @@ RendererPlan plan_renderer(const char* players_driver, const std::function<GlPro
     case GlProbe::NoGl: p.software = true; break;
     case GlProbe::Hardware:
     case GlProbe::Unknown: p.gl_window = true; break;
+    case GlProbe::SystemDefault: break;
     }
     return p;
 }
 
+#ifndef _WIN32
 GlProbe probe_gl(std::vector<std::string>* gl_files) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return GlProbe::Unknown;
@@ -151,13 +157,14 @@ GlProbe probe_gl(std::vector<std::string>* gl_files) {
     default: return GlProbe::Unknown;
     }
 }
+#endif
 
 Uint32 prepare_window_flags(const RendererPlan& plan) {
     if (!plan.gl_window) {
         // The software renderer draws into the window's own surface; left to itself SDL may put
         // that surface on a GL texture, loading the GL after all. The window system's shared
         // memory it is (a player's own setting of the hint still wins).
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (plan.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         return 0;
     }
     // The context the renderer will ask for, so that the window SDL makes now already suits it.

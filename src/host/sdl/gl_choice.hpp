@@ -21,6 +21,7 @@ enum class GlProbe {
     Software,  // the CPU draws (llvmpipe, softpipe, swrast)
     NoGl,      // no GL context could be made
     Unknown,   // no answer (the probe could not run, or took too long)
+    SystemDefault,  // not asked: the system's own renderer is the default (Direct3D on Windows)
 };
 
 struct RendererPlan {
@@ -38,7 +39,7 @@ RendererPlan plan_renderer(const char* players_driver, const std::function<GlPro
 
 // Asks a child process, which makes a hidden GL window on the display SDL would use, for its GL
 // renderer's name, and in gl_files the files its GL loaded. Call before SDL_Init, while the
-// process has no other thread.
+// process has no other thread. (On Windows: SystemDefault, without asking.)
 GlProbe probe_gl(std::vector<std::string>* gl_files = nullptr);
 
 // Whether a GL renderer's name is one of a GL that draws in software.

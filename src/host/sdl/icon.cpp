@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/paths.hpp"
+#include "os/process.hpp"
 
 namespace host {
 namespace {
@@ -30,7 +31,7 @@ constexpr const char* kIcon = "hicolor/64x64/apps/pipewell.png";
 std::vector<fs::path> icon_places() {
     const std::string dir = pc::FileEnv::of_process().program_dir;
     if (dir.empty()) return {fs::path(PW_ICONS_INSTALLED) / kIcon};
-    return {fs::path(dir) / "icons" / kIcon, fs::path(dir) / PW_ICONS_FROM_BIN / kIcon};
+    return {os::path_of(dir) / "icons" / kIcon, os::path_of(dir) / PW_ICONS_FROM_BIN / kIcon};
 }
 
 struct SurfaceFree {
@@ -44,7 +45,7 @@ void set_window_icon(SDL_Window* window) {
     for (const fs::path& place : icon_places()) {
         png_image img{};
         img.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&img, place.string().c_str())) continue;
+        if (!png_image_begin_read_from_file(&img, os::utf8_of(place).c_str())) continue;
         // Pictures the size of a wallpaper are not icons: a damaged or foreign file is skipped.
         if (img.width == 0 || img.height == 0 || img.width > 1024 || img.height > 1024) {
             png_image_free(&img);

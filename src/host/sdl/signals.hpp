@@ -1,9 +1,12 @@
 // Hang-up, interrupt and terminate end the windowed game the way a closed window does: through
-// the program's own way out, with its farewell, never in the middle of writing a file.
+// the program's own way out, with its farewell, never in the middle of writing a file. On Windows
+// the console's Ctrl+C, Ctrl+Break and its closing do the same (signals_windows.cpp).
 #pragma once
 
 #include <SDL.h>
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <atomic>
 #include <thread>
@@ -22,7 +25,9 @@ public:
     SignalWatch& operator=(const SignalWatch&) = delete;
 
 private:
+#ifndef _WIN32
     sigset_t set_{}, old_{};
+#endif
     std::atomic<bool> stop_{false};
     std::thread watcher_;
 };

@@ -28,6 +28,7 @@
 #include "host/window_size.hpp"
 #include "pc/paths.hpp"
 #include "pc/pc.hpp"
+#include "os/process.hpp"
 
 namespace host {
 namespace {
@@ -52,8 +53,11 @@ bool display_configured() {
 std::string video_drivers() {
     if (env_set("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
     std::string list;
+#ifdef __linux__
     if (env_set("DISPLAY")) list = "x11";
     if (env_set("WAYLAND_DISPLAY")) list += list.empty() ? "wayland" : ",wayland";
+#endif
+    // Elsewhere none: the system's own window driver (a DISPLAY seen under wine is none of SDL's there).
     return list;
 }
 
@@ -165,7 +169,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
                const std::optional<std::string>& shots_to) {
     if (!file.empty()) {
         if (!pc::is_bare_name(file)) return;
-        const std::string path = (std::filesystem::path(pc::save_folder().value_or(".")) / file).string();
+        const std::string path = os::utf8_of(os::path_of(pc::save_folder().value_or(".")) / file);
         const std::vector<std::uint8_t> png = encode_indexed_png(picture.pixels.data(), pc::kScreenW, pc::kScreenH, picture.dac.data());
         std::string why;
         if (!write_plain_file(path, png.data(), png.size(), &why))
@@ -183,7 +187,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
             return;
         }
     }
-    const std::filesystem::path folder = shots_to ? *shots_to : *mine;
+    const std::filesystem::path folder = os::path_of(shots_to ? *shots_to : *mine);
     std::string why;
     if (shots_to && !make_shot_folder(*shots_to, &why)) {
         std::fprintf(stderr, "pipewell: cannot make %s for the screenshot: %s\n", printable(*shots_to).c_str(), why.c_str());
@@ -196,7 +200,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         say(kNoScreenshotNameNotice);
         return;
     }
-    if (!write_frame_png(path->string(), picture, &why)) {
+    if (!write_frame_png(os::utf8_of(*path), picture, &why)) {
         std::fprintf(stderr, "pipewell: cannot write %s\n", why.c_str());
         say(not_saved_notice("Screenshot", reason_words(why)));
         return;
@@ -204,7 +208,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
     // The whole path: the player's data folder is not where a player would look first.
     std::error_code ec;
     const std::filesystem::path whole = std::filesystem::absolute(*path, ec);
-    std::fprintf(stderr, "pipewell: screenshot %s\n", (ec ? *path : whole).string().c_str());
+    std::fprintf(stderr, "pipewell: screenshot %s\n", os::utf8_of(ec ? *path : whole).c_str());
     say(screenshot_notice(path->filename().string()));
     if (recorder != nullptr) recorder->shot(us, path->filename().string());
 }
@@ -241,6 +245,7 @@ void note_start(const WindowLoop& loop, bool fullscreen, WindowEnd* end) {
 void note_end(const WindowLoop& loop, SDL_Window* window, WindowEnd* end) {
     if (end == nullptr) return;
     end->fullscreen_at_end = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    end->watch = loop.watch_asked();
     end->size_at_end = loop.windowed_size();
     end->x_at_end = loop.windowed_x();
     end->y_at_end = loop.windowed_y();

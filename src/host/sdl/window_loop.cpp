@@ -104,6 +104,12 @@ void WindowLoop::run() {
             got = SDL_PollEvent(&ev);
         }
         apply_options();
+        // A recording chosen on the options screen: this game ends as a closed window does, and
+        // the program watches that one.
+        if (const auto w = options_.menu().take_watch()) {
+            watch_ = w;
+            close();
+        }
         // What the letter picker picked, typed in its own time.
         options_.typist().pass(SDL_GetTicks64() * 1000, [this](std::uint8_t b, std::uint8_t ch) { keys_.push_back({b, ch}); });
         if (!keys_.empty()) {

@@ -32,6 +32,7 @@ public:
 
     // The window's own size, and its frame's place, when last it was not fullscreen.
     Size windowed_size() const { return windowed_; }
+    std::optional<int> watch_asked() const { return watch_; }
     int windowed_x() const { return windowed_x_; }
     int windowed_y() const { return windowed_y_; }
 
@@ -92,6 +93,7 @@ private:
     bool watching_ = false;
     bool watch_paused_ = false;
     int speed_ = 2;  // an index into the watching speeds, x1/4 to x8
+    std::optional<int> watch_;  // the recording chosen to watch on the options screen
     std::string notice_;  // what the notice over the picture says, "" for none
     Keeper keeper_;       // the options saved off this thread; last, so it goes first
 };

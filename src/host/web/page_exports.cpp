@@ -287,6 +287,11 @@ EMSCRIPTEN_KEEPALIVE const char* pw_web_saved_folder() {
 
 EMSCRIPTEN_KEEPALIVE int pw_web_kept(const char* name) { return name != nullptr && host::WebSession::kept(name) ? 1 : 0; }
 
+// A kept file the browser would not keep, and the browser's words for why: said over the picture.
+EMSCRIPTEN_KEEPALIVE void pw_web_not_kept(const char* name, const char* why) {
+    if (name != nullptr && why != nullptr) host::say(host::WebSession::not_kept_notice(name, why));
+}
+
 // A table this tab has known; and this tab's table ranked into the one kept now, as n bytes at
 // the pointer given back (pw_web_table_merged_size's n).
 EMSCRIPTEN_KEEPALIVE void pw_web_table_known(const std::uint8_t* table, int n) { s().know_table(bytes(table, n)); }

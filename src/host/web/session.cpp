@@ -8,6 +8,7 @@
 #include <fstream>
 #include <utility>
 
+#include "host/notice.hpp"
 #include "host/script.hpp"
 #include "host/options/config.hpp"
 #include "host/recorder.hpp"
@@ -60,6 +61,11 @@ std::string WebSession::saved_folder() const {
 }
 
 bool WebSession::kept(std::string_view name) { return pc::is_saved_name(name) || name == kLastRecording; }
+
+std::string WebSession::not_kept_notice(std::string_view name, std::string why) {
+    while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+    return not_saved_notice(name == kLastRecording ? "Recording" : "Table", as_reason(std::move(why)));
+}
 
 // What the options say, applied to the page's host: the extra keys and the tap assist.
 void WebSession::apply_options() {

@@ -80,6 +80,9 @@ public:
     // (the game's own files and the last recording).
     std::string saved_folder() const;
     static bool kept(std::string_view name);
+    // The notice for a kept file the browser would not keep (its storage full, say), in the
+    // window's words for a file it could not write: "Table not saved: quota exceeded".
+    static std::string not_kept_notice(std::string_view name, std::string why);
     // A table this tab has known (loaded, kept, heard of from another tab); and the merge.
     void know_table(std::vector<std::uint8_t> bytes) {
         if (programs_.is_table(bytes)) known_tables_.push_back(std::move(bytes));

@@ -49,4 +49,16 @@ std::string home_folder() {
     return {};
 }
 
+void start_program(int&, char**&) {}
+
+std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return std::nullopt;
+    return std::string(v);
+}
+
+void set_env(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+std::string app_data_folder() { return {}; }
+
 }  // namespace os

@@ -19,12 +19,19 @@ var pwPage = (function () {
   });
 
   // ---- lines for the player: what went wrong, or what the page cannot do here ----------------
+  // They lie over the top of the picture, where the play screen has its counters: each stands
+  // long enough to be read, then goes, or goes at once when it is clicked or tapped.
+  var NOTICE_MS = 10000;
   function notice(text, kind) {
     if (pw.notices.indexOf(text) >= 0) return;
     pw.notices.push(text);
     var li = document.createElement('li');
     li.textContent = text;
     if (kind) li.className = kind;
+    li.title = 'Click to close';
+    var gone = function () { clearTimeout(timer); li.remove(); };
+    var timer = setTimeout(gone, NOTICE_MS);
+    li.addEventListener('click', gone);
     var list = $('notice');
     if (list) list.appendChild(li);
     else document.addEventListener('DOMContentLoaded', function () { $('notice').appendChild(li); });

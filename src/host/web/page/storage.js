@@ -130,7 +130,9 @@
       });
     }).then(function () { pw.saves++; }, function (e) {
       pw.saveErrors++;
-      notice('The high-score table could not be kept in this browser (' + (e && e.message || e) + ').');
+      var why = String(e && e.message || e);
+      notice('The high-score table could not be kept in this browser (' + why + ').');
+      page.withString(name, function (n) { page.withString(why, function (w) { _pw_web_not_kept(n, w); }); });
     }).then(function () { keeping--; });
   }
   function keepSoon(name) {
