@@ -47,10 +47,21 @@ int game(host::WebPrograms::GameEvents events) {
     return pw::main();
 }
 
+// A replay runs on the virtual clock as fast as it can: at an idle poll every few frames of the
+// page's time it lets the page have its thread, so the page never stands frozen while a long
+// script plays.
+void let_the_page_in() {
+    constexpr double kEveryMs = 50;
+    static double last = 0;
+    if (emscripten_get_now() - last < kEveryMs) return;
+    emscripten_sleep(0);
+    last = emscripten_get_now();
+}
+
 int replay(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    return app::replay_main(static_cast<int>(argv.size()), argv.data(), &pw::main);
+    return app::replay_main(static_cast<int>(argv.size()), argv.data(), &pw::main, nullptr, &let_the_page_in);
 }
 
 app::Settings settings_of(const std::string& text) {

@@ -649,6 +649,26 @@ def case_replay(p, a):
         for w in words:
             check(w in shown, "%s says %r on the page: %r" % (query, w, shown[-300:]))
 
+    # A long replay (hours of the machine's time) lets the page have its thread as it runs: the
+    # page's timers go on, the longest wait between two well under a second.
+    gaps = p.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.frameGap = 0;
+        (function () {
+          var last = 0, id = setInterval(function () {
+            var t = performance.now();
+            if (last && window.pipewell) frameGap = Math.max(frameGap, t - last);
+            last = t;
+            if (window.pipewell && pipewell.replayDone) clearInterval(id);
+          }, 10);
+        })();"""})["identifier"]
+    p.put("long.txt", b"at 100 tap enter\nat 200000 quit\n")
+    p.open("?replay=long.txt&time=1000")
+    wait_for("the long replay's end", lambda: p.js("return pipewell.replayDone"), 120)
+    p.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": gaps})
+    gap = p.js("return window.frameGap")
+    print("replay: the page's longest wait between its timers over a long replay: %.0f ms" % gap)
+    check(gap < 1000, "the page stood frozen for %.0f ms while the replay ran" % gap)
+
 
 WAKE_LOCK_STAND_IN = """
 (function () {
@@ -1170,7 +1190,8 @@ def case_update(p, a):
 
 
 def case_pause(p, a):
-    """A hidden page stops the machine (its ticks and its picture stand still); shown, it goes on."""
+    """A hidden page stops the machine (its ticks and its picture stand still); shown, it goes on;
+    with ?pause=off it goes on hidden too."""
     p.open("?time=1000")
     p.wait_tick(100)  # the intermission: its colours move all the time
     main = p.d.current_window_handle
@@ -1196,10 +1217,23 @@ def case_pause(p, a):
     wait_for("the clock running again", lambda: p.ticks() >= t1 + 18, 5)
     check(p.screen() != s0, "the picture moves again")
     check(p.js("return document.getElementById('paused').hidden"), "no PAUSED once back")
+    # ?pause=off: hidden, the game goes on (at the pace a background tab's timers allow).
+    p.open("?time=1000&pause=off")
+    p.wait_tick(100)
+    p.d.switch_to.window(other)
+    p.d.switch_to.window(main)
+    t0 = p.ticks()
+    p.d.switch_to.window(other)
+    time.sleep(2.0)
+    p.d.switch_to.window(main)
+    t1 = p.ticks()
+    print("pause=off: hidden for 2 s, %d ticks went by" % (t1 - t0))
+    check(t1 - t0 >= 18, "with ?pause=off a hidden page plays on (%d ticks in 2 s)" % (t1 - t0))
 
 
 def case_banner(p, a):
-    """Escape ends the program: the banner appears as text; Play again starts it afresh."""
+    """Escape ends the program: the banner appears as text, its 80 columns whole on a phone; Play
+    again starts it afresh."""
     p.open("?time=1000")
     p.wait_tick(100)
     p.key(Keys.ESCAPE, hold=2.5)  # still down when the level's opening fades: the way out
@@ -1208,6 +1242,14 @@ def case_banner(p, a):
     check("PIPEWELL version ß for Exhibition" in text, "the banner in code page 437 shown as Unicode: %r" % text[-400:])
     check(p.js("return pipewell.endedStatus") == 1, "the Escape way out's status")
     p.shot(a.shots and os.path.join(a.shots, "banner.png"))
+    # On a phone the farewell shows all 80 columns of the terminal, no sideways scrolling.
+    for w, h in ((390, 844), (320, 480)):
+        p.phone(w, h)
+        wait_for("the phone's size", lambda: p.js("return window.innerWidth") == w, 5)
+        fit = p.js("var b = document.getElementById('banner-text'); return [b.scrollWidth, b.clientWidth]")
+        p.shot(a.shots and os.path.join(a.shots, "banner-%dx%d.png" % (w, h)))
+        check(fit[0] <= fit[1] + 1, "the farewell's 80 columns fit a %d px phone (%r)" % (w, fit))
+    p.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     p.d.find_element(By.ID, "again").click()
     wait_for("the program started again", lambda: p.js("return pipewell.started") == 2, 10)
     check(not p.d.find_element(By.ID, "banner").is_displayed(), "the banner gone")
@@ -1219,7 +1261,8 @@ def case_options(p, a):
     """The pad's Y opens and closes the letter picker. The gear button opens the options over the
     picture and the machine stands still; on the keys page Enter and then A bind A to Left, on the
     pad page the pad's X; Escape closes; both are in the browser's storage as a settings file's
-    lines, and after a reload A and then X move the falling piece left."""
+    lines, and after a reload A and then X move the falling piece left. The screen says Full
+    screen is Off on a windowed page whatever the file asks, and tap assist On on a touch screen."""
     def shot(name):
         p.shot(a.shots and os.path.join(a.shots, "options-" + name + ".png"))
     def shown():
@@ -1281,6 +1324,18 @@ def case_options(p, a):
         wait_for("the pad's X to move the piece left", lambda: (piece_column(p.screen()) or 6) < c, 5, 0.01)
     finally:
         p.js("padPress(2, false)")
+    # What the screen shows is what the page is: a file asking for full screen gives a windowed
+    # page after a reload (the browser allows none without the player's gesture), and the screen
+    # says Off while the file keeps the wish; a touch screen has tap assist, and the screen says On.
+    p.js("localStorage.setItem('pipewell.ini', '[window]\\nfullscreen = on\\n')")
+    p.open("?time=1000")
+    check(p.js("return document.fullscreenElement") is None, "a reloaded page is not in full screen")
+    check(p.js("return pipewell.optionShown('fullscreen')") == 0, "the options say Full screen is Off while windowed")
+    check("fullscreen = on" in p.js("return localStorage.getItem('pipewell.ini')"), "the file keeps the wish")
+    p.phone(390, 844)
+    p.open("?time=1000")
+    check(p.js("return pipewell.optionShown('tap_assist')") == 1, "the options say tap assist is On on a touch screen")
+
 
 
 def case_figures(p, a):

@@ -174,6 +174,14 @@ EMSCRIPTEN_KEEPALIVE int pw_web_picker_cell(int ch, int w, int h, int* out) {
     return 1;
 }
 
+// What the options screen shows for "fullscreen" or "tap_assist": 1 on, 0 off, -1 for another name.
+EMSCRIPTEN_KEEPALIVE int pw_web_option_shown(const char* which) {
+    if (which == nullptr) return -1;
+    const auto& v = s().options().controller().menu().values();
+    const std::string_view w(which);
+    return w == "fullscreen" ? (v.fullscreen ? 1 : 0) : w == "tap_assist" ? (v.tap_assist ? 1 : 0) : -1;
+}
+
 // 1 while the screen is open, 2 while the letter picker is; 0 otherwise.
 EMSCRIPTEN_KEEPALIVE int pw_web_options_shown() {
     auto& c = s().options().controller();

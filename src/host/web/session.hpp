@@ -93,7 +93,8 @@ public:
 
 private:
     void apply_options();
-    void options_kept();
+    void options_kept(bool fullscreen);
+    void show_as_is();
     void set_playing(bool on);
     void set_naming(int row);
     RunResult run(WebHost& web, WebClock& clock, std::int64_t start, pc::InputLog* log);

@@ -49,7 +49,11 @@ public:
     void set_active(bool active);
     bool active() const { return active_; }
     // Touch's short taps: Left and Right held until the game has looked at them (see TapAssist).
-    void set_tap_assist(bool on) { assist_ = TapAssist(on); }
+    // Set again with the same choice (each time the options are applied), a tap still held for
+    // the game is kept.
+    void set_tap_assist(bool on) {
+        if (on != assist_.on()) assist_ = TapAssist(on);
+    }
     // From now on the key `usage` also sends `target`'s scan codes, the target first, as the
     // window's bound keys do; unbind_all forgets every binding.
     void bind(int usage, ScanCode target) {

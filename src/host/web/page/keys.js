@@ -37,7 +37,10 @@
   page.pauseOnBlur = params.get('pause') !== 'off';
   var focused = true, userPaused = false;
   function updateActive() {
-    var active = document.visibilityState === 'visible' && focused && !userPaused;
+    // ?pause=off (or the options' pause when away turned off): hidden or unfocused, the game
+    // goes on, as the README says.
+    var away = page.pauseOnBlur && (document.visibilityState !== 'visible' || !focused);
+    var active = !away && !userPaused;
     _pw_web_active(active ? 1 : 0);
     page.wake();
     $('paused').hidden = active || pw.ended || pw.replay;
