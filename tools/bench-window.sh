@@ -2,11 +2,13 @@
 # What the window costs a player's machine: runs the real pipewell under a private Xvfb and reads
 # from /proc, for the whole process and for each thread, the CPU time and the voluntary context
 # switches (wake-ups) while the title stands, while the intermission screen waits for its key
-# (nothing pressed) and while a level plays (one key, then hands off); at the intermission also the
-# resident memory (VmRSS, and its high-water mark VmHWM) and the number of threads. Then how long Up
+# (nothing pressed), while a level plays (one key, then hands off) and with the options screen
+# open over it; at the intermission also the resident memory (VmRSS, and its high-water mark
+# VmHWM) and the number of threads. Then how long Up
 # takes from its key event to the changed picture (tools/latency), in runs of its own.
 # Prints min and median over RUNS runs for each renderer in DRIVERS: "default" is the program's own
-# choice (software GL under Xvfb), the others are forced with SDL_RENDER_DRIVER. Never fails a build.
+# choice (software GL under Xvfb), the others are forced with SDL_RENDER_DRIVER. Also how long a
+# start takes to a window mapped on the screen (median of 10). Never fails a build.
 # usage: tools/bench-window.sh [build-dir]
 #   env: RUNS=3 SECONDS_EACH=20 DRIVERS="default software opengl" PRESSES=100
 build=${1:-build}
@@ -135,13 +137,64 @@ def one_run(driver, latency=False):
         subprocess.run(["xdotool", "mousemove", "640", "512", "key", "space"], env=env, check=False)
         time.sleep(7.0)
         playing = measure(p.pid, [(0.0, span)])
-        return {"moments": {"the title": title, "intermission": waiting, "a level playing": playing}, "mem": mem}
+        # The options screen over the level: the machine stands still, nothing should wake.
+        subprocess.run(["xdotool", "key", "F1"], env=env, check=False)
+        time.sleep(1.0)
+        options = measure(p.pid, [(0.0, span)])
+        subprocess.run(["xdotool", "key", "Escape"], env=env, check=False)
+        return {"moments": {"the title": title, "intermission": waiting, "a level playing": playing,
+                            "options open": options}, "mem": mem}
     finally:
         p.terminate()
         try: p.wait(5)
         except subprocess.TimeoutExpired: p.kill(); p.wait()
         xv.terminate(); xv.wait()
         shutil.rmtree(work, ignore_errors=True)
+
+def start_times(driver, n=10):
+    """Milliseconds from starting the program to its window mapped on the screen, n runs after a
+    first one that leaves what a first start leaves (the kept GL answer); (median, min)."""
+    import ctypes, select
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    for f in ("XPending", "XConnectionNumber", "XFlush", "XCloseDisplay"): getattr(x, f).argtypes = [ctypes.c_void_p]
+    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    work = tempfile.mkdtemp(prefix="pw-bench-start-")
+    shutil.copytree(run_dir, work, dirs_exist_ok=True)
+    xv, disp = start_x()
+    env = dict(os.environ, DISPLAY=disp, XDG_CONFIG_HOME=os.path.join(work, "config"),
+               XDG_DATA_HOME=os.path.join(work, "data"), XDG_CACHE_HOME=os.path.join(work, "cache"))
+    env.pop("WAYLAND_DISPLAY", None)
+    env.pop("SDL_RENDER_DRIVER", None)
+    if driver != "default": env["SDL_RENDER_DRIVER"] = driver
+    d = x.XOpenDisplay(disp.encode())
+    times = []
+    try:
+        x.XSelectInput(d, x.XDefaultRootWindow(d), 1 << 19)  # SubstructureNotifyMask: a window mapped
+        x.XFlush(d)
+        ev = ctypes.create_string_buffer(192)
+        for i in range(n + 1):
+            while x.XPending(d): x.XNextEvent(d, ev)
+            t0 = time.monotonic()
+            p = subprocess.Popen([os.path.join(work, "pipewell")], cwd=work, env=env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            got = None
+            while got is None and time.monotonic() - t0 < 10:
+                select.select([x.XConnectionNumber(d)], [], [], 0.5)
+                while got is None and x.XPending(d):
+                    x.XNextEvent(d, ev)
+                    if ctypes.c_int.from_buffer(ev).value == 19: got = 1000 * (time.monotonic() - t0)  # MapNotify
+            p.terminate(); p.wait()
+            if i > 0 and got is not None: times.append(got)
+    finally:
+        x.XCloseDisplay(d)
+        xv.terminate(); xv.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return (statistics.median(times), min(times)) if times else None
 
 def mm(xs, fmt="{:.1f}"):
     xs = [x for x in xs if x is not None]
@@ -162,6 +215,8 @@ for driver in drivers:
         print(f"{moment:<16} {mm([x['cpu']['whole'] for x in ms]):>13} {c('window'):6.1f} {c('game'):6.1f} {c('rest'):6.1f} "
               f"{mm(w('window'), '{:.0f}'):>13} {mm(w('game'), '{:.0f}'):>13} {statistics.median(w('other')):11.0f} "
               f"{statistics.median(w('gl')):7.0f}  {ms[-1]['other_name']}")
+    st = start_times(driver)
+    if st: print(f"start to a visible window: median {st[0]:.1f} ms, best {st[1]:.1f} ms (10 starts after a first)")
     if os.access(latency_tool, os.X_OK):
         lat = [one_run(driver, latency=True) for _ in range(runs)]
         ok = [x for x in lat if x is not None]

@@ -13,7 +13,7 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-pkgs="cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64 libz-mingw-w64-dev dpkg-dev zip unzip xvfb xdotool imagemagick openbox python3"
+pkgs="cmake make g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64 libz-mingw-w64-dev dpkg-dev zip unzip xvfb xdotool x11-utils imagemagick openbox python3"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

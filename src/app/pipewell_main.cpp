@@ -174,8 +174,9 @@ int main(int argc, char** argv) {
             if (record_all) app::keep_newest_recordings(*record_folder, file.settings().keep_recordings);
         }
     }
-    // A watch that never began (no display) has no end to set against the recording's.
-    if (watched && end.opened) {
+    // A watch that never began (no display), or that the player stopped, has no end to set
+    // against the recording's.
+    if (watched && end.opened && !end.closed) {
         const std::string elsewhere = host::ended_elsewhere(*watched, result.end_us, result.status, "watch");
         if (!elsewhere.empty()) std::fprintf(stderr, "pipewell: %s\n", elsewhere.c_str());
     }

@@ -33,6 +33,8 @@ struct WindowConfig : Choices {
 // What the window was like at the start and at the end, so the app can keep the player's changes.
 struct WindowEnd {
     bool opened = false;
+    // Closed before the program ended: Escape while watching, the window closed, a signal.
+    bool closed = false;
     std::optional<int> watch;  // the recording (of WindowConfig::recordings) the player chose to watch
     bool fullscreen_at_start = false, fullscreen_at_end = false;
     Size size_at_start, size_at_end;  // the window's own size (not fullscreen), in points

@@ -80,8 +80,8 @@ key Tab
 sleep 0.3
 shot pad
 cp "$work/pad.png" /tmp/pipewell-options-pad.png
-# Back to the keys page, Left's first extra key: press A for it.
-key Tab Tab Return
+# Back to the keys page (past Recordings and General), Left's first extra key: press A for it.
+key Tab Tab Tab Return
 sleep 0.3
 key a
 sleep 0.3

@@ -172,6 +172,7 @@ sleep 1
 key Escape
 wait_end 20
 [ ! -e "$work/data/pipewell/score.dat" ] || fail "stopping a watch wrote the player's table"
+if grep -q "the recording ended at" "$work/err.txt"; then fail "a watch the player stopped was compared with its recording: $(cat "$work/err.txt")"; fi
 rm -rf "$work"
 
 # ---- the options screen's Recordings page: Enter on a kept recording watches it

@@ -20,11 +20,13 @@ host::WindowConfig numbered(int n) {
     return c;
 }
 
-// A save that the test lets through, fails, or holds, one call at a time.
+// A save that the test lets through, fails, or holds, one call at a time. While `locked` every
+// save fails (another game holds the settings' lock), however often it is tried.
 struct FakeSave {
     std::mutex m;
     std::condition_variable cv;
     bool hold = false;
+    bool locked = false;
     int failures_left = 0;
     std::vector<int> tried, saved;
 
@@ -34,8 +36,8 @@ struct FakeSave {
             tried.push_back(c.size.w);
             cv.notify_all();
             cv.wait(lock, [this] { return !hold; });
-            if (failures_left > 0) {
-                --failures_left;
+            if (locked || failures_left > 0) {
+                if (!locked) --failures_left;
                 why = "/home/p/.config/pipewell.ini.lock: held by another game";
                 return false;
             }
@@ -53,6 +55,10 @@ struct FakeSave {
         const std::lock_guard<std::mutex> lock(m);
         hold = false;
         cv.notify_all();
+    }
+    void unlock() {
+        const std::lock_guard<std::mutex> lock(m);
+        locked = false;
     }
 };
 
@@ -74,12 +80,16 @@ TEST(Keeper, AHeldSaveNeverHoldsTheWindowAndTheNewestChangeIsSaved) {
 TEST(Keeper, AFailedSaveIsTriedAgainWithTheNewestUntilSavedAndSaidOnThePicture) {
     host::notices().clear();
     FakeSave f;
-    f.failures_left = 3;
+    f.locked = true;
     {
         host::Keeper k(f.keep(), std::chrono::milliseconds(1));
         k.keep(numbered(1));
-        f.wait([&] { return f.tried.size() >= 2; });
+        f.wait([&] { return f.tried.size() >= 2; });  // tried again, and failing still
         k.keep(numbered(2));
+        // Once 2 is tried, 1 never is again; the lock freed only then, so 1 is never saved
+        // however the retries fall.
+        f.wait([&] { return f.tried.back() == 2; });
+        f.unlock();
         f.wait([&] { return !f.saved.empty(); });
     }
     EXPECT_EQ(f.saved, (std::vector<int>{2}));

@@ -232,6 +232,17 @@ TEST(OptionsMenu, TheRecordingsPageWatchesTheOneChosen) {
         EXPECT_FALSE(m.is_open());
         EXPECT_FALSE(m.take_changes()) << "no setting changed";
     }
+    // Past an empty Recordings page the line chosen stays where it was.
+    {
+        Values v;
+        v.keeps_recordings = true;
+        Menu m(v);
+        m.open();
+        m.key(kDown);
+        for (int i = 0; i < 4; ++i) m.key(kTab);  // Keys, Pad, Recordings (no lines), General
+        EXPECT_EQ(m.page(), Page::General);
+        EXPECT_EQ(m.line(), 1);
+    }
     // Where no recordings are kept the pages go round without it, both ways.
     Menu m{Values{}};
     m.open();

@@ -1474,14 +1474,28 @@ def lighthouse(url, root):
 
 
 def case_audit(p, a):
-    """Lighthouse on a phone, a.runs times over the site as `make web-serve` serves it: performance,
-    accessibility, best practices and SEO at 0.95 or more in every run."""
+    """Lighthouse on a phone, a.runs times over the site as `make web-serve` serves it (compressed,
+    from the .gz the build writes beside each file): performance, accessibility, best practices
+    and SEO at 0.95 or more in every run."""
     p.close()
     p.close = lambda: None
     root = tempfile.mkdtemp(prefix="pipewell-audit-")
     server = site_server(a.site)
     try:
         url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+        # The build's .gz beside each file holds that file, and the server sends it compressed.
+        import urllib.request
+        for name in ("index.html", "manifest.webmanifest", "pipewell.js", "pipewell.wasm", "pipewell.data", "sw.js"):
+            with open(os.path.join(a.site, name), "rb") as f:
+                plain = f.read()
+            check(os.path.exists(os.path.join(a.site, name + ".gz")), "the build wrote %s.gz beside %s" % (name, name))
+            with open(os.path.join(a.site, name + ".gz"), "rb") as f:
+                check(gzip.decompress(f.read()) == plain, name + ".gz holds " + name)
+            req = urllib.request.Request(url.replace("index.html", name), headers={"Accept-Encoding": "gzip"})
+            with urllib.request.urlopen(req, timeout=10) as r:
+                body, enc = r.read(), r.headers.get("Content-Encoding")
+            check(enc == "gzip" and gzip.decompress(body) == plain and len(body) < len(plain),
+                  "%s is sent compressed (%s, %d of %d bytes)" % (name, enc, len(body), len(plain)))
         low = []
         for n in range(a.runs):
             scores, figures, short = lighthouse(url, root)

@@ -167,6 +167,20 @@ void Menu::set_page(int p) {
     say("");
 }
 
+// The line stays where it was from page to page, as far as the page reaches; a page without
+// lines (no recordings) holds it on the tab strip and gives it back on the next page.
+void Menu::keep_line() {
+    const int n = static_cast<int>(lines().size());
+    if (n == 0) {
+        if (line_ >= 0) held_line_ = line_;
+        line_ = -1;
+        return;
+    }
+    if (line_ < 0 && held_line_ >= 0) line_ = held_line_;
+    held_line_ = -1;
+    line_ = std::min(line_, n - 1);
+}
+
 void Menu::command(Command c) {
     if (mode_ == Mode::Confirm) {
         // Left and Right move between Yes and No; Enter answers the one chosen, anything else No.
@@ -192,8 +206,8 @@ void Menu::browse(Command c) {
     case Command::Down:
         line_ = line_ >= n - 1 ? -1 : line_ + 1;
         break;
-    case Command::NextPage: set_page(static_cast<int>(page_) + 1); line_ = std::min(line_, static_cast<int>(lines().size()) - 1); return;
-    case Command::PrevPage: set_page(static_cast<int>(page_) - 1); line_ = std::min(line_, static_cast<int>(lines().size()) - 1); return;
+    case Command::NextPage: set_page(static_cast<int>(page_) + 1); keep_line(); return;
+    case Command::PrevPage: set_page(static_cast<int>(page_) - 1); keep_line(); return;
     case Command::Back: return close();
     case Command::Left:
     case Command::Right: {

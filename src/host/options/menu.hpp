@@ -24,7 +24,7 @@ struct Values : Choices {
     bool keeps_recordings = false;  // the host keeps recordings: their settings and page are offered
     std::vector<std::string> recordings;  // the Recordings page's lines, newest first
     Values() = default;
-    Values(const Choices& c, bool recordings) : Choices(c), keeps_recordings(recordings) {}
+    Values(const Choices& c, bool keeps) : Choices(c), keeps_recordings(keeps) {}
     friend bool operator==(const Values&, const Values&) = default;
 };
 
@@ -120,6 +120,7 @@ private:
     void bind_pad(std::string_view source);
     void restore_defaults();
     void set_page(int p);
+    void keep_line();
     void say(std::string text, bool warning = false);
     void touched() { changed_ = redraw_ = true; }
     static int slots_on(const Line& l) {
@@ -131,6 +132,7 @@ private:
     Page page_ = Page::General;
     Mode mode_ = Mode::Browse;
     int line_ = 0;
+    int held_line_ = -1;  // the line before a page without lines
     int slot_ = 0;
     bool confirm_yes_ = true;
     int pads_ = -1;

@@ -5,9 +5,7 @@
 #include "host/notice.hpp"
 
 namespace host {
-Keeper::Keeper(WindowConfig::Keep keep, std::chrono::milliseconds retry) : keep_(std::move(keep)), retry_(retry) {
-    if (keep_) thread_ = std::thread([this] { run(); });
-}
+Keeper::Keeper(WindowConfig::Keep keep, std::chrono::milliseconds retry) : keep_(std::move(keep)), retry_(retry) {}
 
 void Keeper::keep(const WindowConfig& now) {
     if (!keep_) return;
@@ -15,6 +13,8 @@ void Keeper::keep(const WindowConfig& now) {
         const std::lock_guard<std::mutex> lock(m_);
         pending_ = now;
     }
+    // Started at the first change: most games change nothing and need no thread for it.
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     cv_.notify_one();
 }
 

@@ -22,7 +22,7 @@ public:
 
     explicit Keeper(WindowConfig::Keep keep, std::chrono::milliseconds retry = kRetry);
     // The options as they now are: handed to the keeping thread at once; a newer one replaces
-    // one not yet saved. Never waits for the save.
+    // one not yet saved. Never waits for the save. Called from one thread (the window's).
     void keep(const WindowConfig& now);
     // The last change is tried once more if it was not saved yet, then the thread ends.
     ~Keeper();
@@ -38,7 +38,7 @@ private:
     std::condition_variable cv_;
     std::optional<WindowConfig> pending_;
     bool stop_ = false;
-    std::thread thread_;  // started only when there is a way to keep
+    std::thread thread_;  // started at the first change (keep() is called on one thread only)
 };
 
 }  // namespace host

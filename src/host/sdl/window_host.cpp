@@ -184,6 +184,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         if (!mine) {
             std::fprintf(stderr, "pipewell: cannot save the screenshot: %s\n",
                          state.said.empty() ? "the data folder cannot be made" : state.said.c_str());
+            say(not_saved_notice("Screenshot", state.trouble == pc::SaveTrouble::read_only ? "data folder read-only" : "no data folder"));
             return;
         }
     }
@@ -246,6 +247,7 @@ void note_end(const WindowLoop& loop, SDL_Window* window, WindowEnd* end) {
     if (end == nullptr) return;
     end->fullscreen_at_end = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     end->watch = loop.watch_asked();
+    end->closed = loop.closed();
     end->size_at_end = loop.windowed_size();
     end->x_at_end = loop.windowed_x();
     end->y_at_end = loop.windowed_y();

@@ -33,6 +33,7 @@ public:
     // The window's own size, and its frame's place, when last it was not fullscreen.
     Size windowed_size() const { return windowed_; }
     std::optional<int> watch_asked() const { return watch_; }
+    bool closed() const { return closing_; }
     int windowed_x() const { return windowed_x_; }
     int windowed_y() const { return windowed_y_; }
 
