@@ -184,6 +184,7 @@ void save_shot(const Frame& picture, std::uint64_t us, const std::string& file, 
         if (!mine) {
             std::fprintf(stderr, "pipewell: cannot save the screenshot: %s\n",
                          state.said.empty() ? "the data folder cannot be made" : state.said.c_str());
+            say(not_saved_notice("Screenshot", state.trouble == pc::SaveTrouble::read_only ? "data folder read-only" : "no data folder"));
             return;
         }
     }
