@@ -63,7 +63,7 @@ test-sanitize: deps-test
 
 # Where threads meet, built with ThreadSanitizer: the bridge between a window's thread and the
 # machine's, and the whole window host on SDL's dummy driver. A race fails the run.
-TSAN_TESTS = ^(Bridge|BridgeRun|Notices|WindowOptions|WindowPad|WindowKeysToTheMachine)[.]
+TSAN_TESTS = ^(Bridge|BridgeRun|Keeper|Notices|WindowOptions|WindowPad|WindowKeysToTheMachine)[.]
 test-tsan: deps-test
 	@$(call configured,build-tsan) || cmake -S . -B build-tsan -DPW_TSAN=ON -DPW_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-tsan -j $(JOBS) --target test_host

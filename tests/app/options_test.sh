@@ -84,7 +84,9 @@ cp "$work/pad.png" /tmp/pipewell-options-pad.png
 key Tab Tab Tab Return
 sleep 0.3
 key a
-sleep 0.3
+# The binding is kept in the file the moment it is made: wait for that, not for a guess of time.
+for _ in $(seq 1 40); do grep -q '^left = a$' "$ini" && break; sleep 0.25; done
+grep -q '^left = a$' "$ini" || fail "A was not bound to Left: $(cat "$ini")"
 shot bound
 cp "$work/bound.png" /tmp/pipewell-options-bound.png
 key Escape
