@@ -81,7 +81,8 @@ std::string parse_options(const Arguments& a, Options& o) {
 
 }  // namespace
 
-int replay_main(int argc, char** argv, const host::Program& program, const char* version) {
+int replay_main(int argc, char** argv, const host::Program& program, const char* version,
+                const std::function<void()>& between_polls) {
     const Arguments a = read_arguments(argc, argv, kOptions);
     if (!a.error.empty()) return usage(a.error);
     if (a.asked == Arguments::Asked::Help) {
@@ -124,6 +125,7 @@ int replay_main(int argc, char** argv, const host::Program& program, const char*
     if (!why.empty()) std::fprintf(stderr, "pipewell-replay: %s\n", why.c_str());
 
     host::HeadlessHost host(std::move(script.events), o.max_ticks);
+    host.between_polls(between_polls);
     host::RecordingFile recording;
     if (!record.empty()) {
         if (!recording.open(record, host::RecordingFile::Make::replace, start_time, ours, host::read_start_table(), why)) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "app/command_line.hpp"
@@ -22,6 +23,9 @@ namespace app {
 inline constexpr std::int64_t kLatestStartTime = host::kLatestStartTime;
 
 // version: this program's own, for the warning over a recording made by another.
-int replay_main(int argc, char** argv, const host::Program& program, const char* version = nullptr);
+// between_polls, if given, is called at each of the machine's idle polls (the page's replay lets
+// the page in there).
+int replay_main(int argc, char** argv, const host::Program& program, const char* version = nullptr,
+                const std::function<void()>& between_polls = {});
 
 }  // namespace app

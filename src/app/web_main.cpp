@@ -24,6 +24,7 @@
 #include "app/settings.hpp"
 #include "app/table_merge.hpp"
 #include "game/game.hpp"
+#include "scores/scores.hpp"
 #include "host/number.hpp"
 #include "host/web/session.hpp"
 
@@ -35,20 +36,32 @@ extern "C" void pw_js_ended(const char* utf8_text, int status);
 
 namespace {
 
-std::function<void(bool)> g_playing;  // the session's, while a game runs
+host::WebPrograms::GameEvents g_events;  // the session's, while a game runs
 
-int game(std::function<void(bool)> playing) {
-    g_playing = std::move(playing);
+int game(host::WebPrograms::GameEvents events) {
+    g_events = std::move(events);
     pw::reset_everything();  // another go starts as a fresh load of the program would
-    pw::frame_hook = [] { g_playing(true); };
-    pw::game_hook = [] { g_playing(false); };
+    pw::frame_hook = [] { g_events.playing(true); };
+    pw::game_hook = [] { g_events.playing(false); };
+    pw::name_hook = [](pw::sint row) { g_events.naming(row); };
     return pw::main();
+}
+
+// A replay runs on the virtual clock as fast as it can: at an idle poll every few frames of the
+// page's time it lets the page have its thread, so the page never stands frozen while a long
+// script plays.
+void let_the_page_in() {
+    constexpr double kEveryMs = 50;
+    static double last = 0;
+    if (emscripten_get_now() - last < kEveryMs) return;
+    emscripten_sleep(0);
+    last = emscripten_get_now();
 }
 
 int replay(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    return app::replay_main(static_cast<int>(argv.size()), argv.data(), &pw::main);
+    return app::replay_main(static_cast<int>(argv.size()), argv.data(), &pw::main, nullptr, &let_the_page_in);
 }
 
 app::Settings settings_of(const std::string& text) {

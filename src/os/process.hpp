@@ -25,7 +25,8 @@ std::string home_folder();
 // ---- the program's start, its environment and its paths: UTF-8 inside the program ----------
 // First thing in main. On Windows: the arguments as UTF-8 (the system hands them over in the
 // local code page), and standard output and error in binary, so that the text screen and the
-// replay's output end their lines with "\n" as everywhere else. Elsewhere nothing.
+// replay's output end their lines with "\n" as everywhere else; a window program started from a
+// console writes to it. Elsewhere nothing.
 void start_program(int& argc, char**& argv);
 
 // An environment variable's value (UTF-8), nothing when unset.

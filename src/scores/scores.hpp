@@ -35,6 +35,9 @@ _scr decode_scr(const uchar in[kScrBytes]);
 _scr default_scr();                 // nine blanks, 10000 points, level 0
 
 // high-score screen
+// Told when the name entry begins on table row `row` (0 the top) and when it is over (-1), for a
+// host's own help with typing the name; null for none.
+extern void (*name_hook)(sint row);
 void save();
 void scoresave();
 void printscr(const _scr* scrorder);

@@ -136,6 +136,7 @@ void writename(_scr* scrorder, sint ord) {
     uchar back[kNameLen][kCellBytes] = {};  // first byte 0: nothing saved yet
     _savetextxy(kNameX, row_top, "123456789", 255, back);
 
+    if (name_hook != nullptr) name_hook(ord);
     do {
         if (pc::bioskey(1) != 0) {
             keycode = static_cast<uint>(pc::bioskey(0));
@@ -152,6 +153,7 @@ void writename(_scr* scrorder, sint ord) {
         }
         if (cursor(npt, ord) == 1) break;
     } while (keycode != kEnter);
+    if (name_hook != nullptr) name_hook(-1);
 }
 
 sint cursor(uchar npt, sint ord) {
@@ -174,7 +176,10 @@ sint cursor(uchar npt, sint ord) {
     return npt >= kNameLen ? 1 : 0;
 }
 
+void (*name_hook)(sint row) = nullptr;
+
 void reset_scores() {
+    name_hook = nullptr;
     chk = 0;
     oldnpt = 0;
     reset_scorefile();

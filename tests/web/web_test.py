@@ -295,7 +295,8 @@ PAD_STAND_IN = """
 
 def case_play(p, a):
     """Start on a pad starts level 0's opening and then its play screen; Left, Right, Up and Down
-    move, turn and drop the falling piece; the pad's D-pad moves it and its A button turns it."""
+    move, turn and drop the falling piece; the pad's D-pad moves it and its A button turns it. The
+    browser's own keys pass through in play (F5, F11, Alt+Left, Ctrl+R ...); the game's and F1 are taken."""
     opening = rgb_of(pcx_indices(os.path.join(a.data, "scrback1.vor")), palette(a.data))
     p.before_scripts(PAD_STAND_IN)
     p.open("?time=1000")
@@ -358,6 +359,39 @@ def case_play(p, a):
     before = piece_image(p.screen(), c4)
     pad(0, "the pad's A turned the piece",
         lambda: piece_column(p.screen()) == c4 and piece_image(p.screen(), c4) not in (None, before))
+    check_browser_keys(p)
+
+
+# The browser's own keys pass through; the game's keys and F1 are taken (kept from the browser).
+BROWSER_KEYS = [  # code, key, modifiers, taken
+    ("F5", "F5", "", False), ("F11", "F11", "", False), ("F3", "F3", "", False), ("F6", "F6", "", False),
+    ("F10", "F10", "", False), ("F12", "F12", "", False), ("ArrowLeft", "ArrowLeft", "alt", False),
+    ("ArrowRight", "ArrowRight", "alt", False), ("KeyR", "r", "ctrl", False), ("KeyT", "t", "ctrl", False),
+    ("ArrowLeft", "ArrowLeft", "ctrl", False), ("ControlLeft", "Control", "", False), ("AltLeft", "Alt", "", False),
+    ("ArrowLeft", "ArrowLeft", "", True), ("ArrowDown", "ArrowDown", "", True), ("KeyA", "a", "", True),
+    ("F1", "F1", "", True),
+]
+
+
+def check_browser_keys(p):
+    wrong = []
+    for code, key, mods, taken in BROWSER_KEYS:
+        got = p.js("""var code = arguments[0], key = arguments[1], mods = arguments[2];
+            var make = function (type) {
+              var e = new KeyboardEvent(type, { code: code, key: key, bubbles: true, cancelable: true,
+                                              altKey: mods === 'alt', ctrlKey: mods === 'ctrl' });
+              window.dispatchEvent(e);
+              return e.defaultPrevented;
+            };
+            var down = make('keydown');
+            make('keyup');
+            return down;""", code, key, mods)
+        if got != taken:
+            wrong.append("%s%s %s" % (mods + "+" if mods else "", code, "taken" if got else "passed through"))
+    check(not wrong, "the browser's keys pass through and the game's are taken: wrong for %s" % ", ".join(wrong))
+    # F1 opened the options: F1 closes them again.
+    p.js("['keydown', 'keyup'].forEach(function (t) { window.dispatchEvent(new KeyboardEvent(t, { code: 'F1', key: 'F1', bubbles: true, cancelable: true })); });")
+    wait_for("the options closed by F1", lambda: not p.js("return pipewell.optionsShown"), 5)
 
 
 def piece_top(rgb, c):
@@ -615,6 +649,26 @@ def case_replay(p, a):
         for w in words:
             check(w in shown, "%s says %r on the page: %r" % (query, w, shown[-300:]))
 
+    # A long replay (hours of the machine's time) lets the page have its thread as it runs: the
+    # page's timers go on, the longest wait between two well under a second.
+    gaps = p.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.frameGap = 0;
+        (function () {
+          var last = 0, id = setInterval(function () {
+            var t = performance.now();
+            if (last && window.pipewell) frameGap = Math.max(frameGap, t - last);
+            last = t;
+            if (window.pipewell && pipewell.replayDone) clearInterval(id);
+          }, 10);
+        })();"""})["identifier"]
+    p.put("long.txt", b"at 100 tap enter\nat 200000 quit\n")
+    p.open("?replay=long.txt&time=1000")
+    wait_for("the long replay's end", lambda: p.js("return pipewell.replayDone"), 120)
+    p.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": gaps})
+    gap = p.js("return window.frameGap")
+    print("replay: the page's longest wait between its timers over a long replay: %.0f ms" % gap)
+    check(gap < 1000, "the page stood frozen for %.0f ms while the replay ran" % gap)
+
 
 WAKE_LOCK_STAND_IN = """
 (function () {
@@ -664,9 +718,11 @@ def kept_files(p):
 def case_table(p, a):
     """A name entered in the page is on the table after a restart of the browser: the table is
     kept in its storage, and nothing else is (no pictures). The game is played with the touch
-    screen's buttons and the name typed into the text field. The screen is kept awake while the
+    screen's buttons and the name typed on the phone's keyboard as a predictive one sends it. The
+    screen is kept awake while the
     level is played, and let go at the next intermission."""
     p.before_scripts(WAKE_LOCK_STAND_IN)
+    p.phone(390, 844)
     seed_table(p, "?time=1000&touch")
     p.open("?time=1000&touch")
     check(p.js("return Array.from(pipewell.FS.readFile(pipewell.save + '/score.dat'))") == list(low_table()),
@@ -677,12 +733,15 @@ def case_table(p, a):
     check(wake_state(p) == 1 and p.js("return pipewell.wakeLocked"), "the screen kept awake in play (%r)" % p.js("return wakeLog"))
     p.wait_tick(560, 90)
     saves = p.js("return pipewell.saves")
-    # The name as a phone gives it: typed into the page's text field, confirmed with the Enter button.
-    p.d.find_element(By.ID, "type").click()
-    field = p.d.find_element(By.ID, "name")
-    wait_for("the name field", field.is_displayed, 5)
-    field.send_keys("abc")
-    p.wait_tick(p.ticks() + 10)
+    # The name as a phone's predictive keyboard gives it: the Keyboard button, then the word
+    # composed letter by letter ("a", "ab", "abc") and committed, confirmed with the Enter button.
+    wait_for("the letters open by themselves", lambda: p.js("return !document.getElementById('letterpad').hidden"), 10)
+    p.finger("type", 0.05)
+    wait_for("the keyboard's field", lambda: p.js("return document.activeElement.id") == "name", 5)
+    check(p.js("return document.getElementById('letterpad').hidden"), "the Keyboard button puts the letters away")
+    compose(p, "abc")
+    p.wait_tick(p.ticks() + 12)  # the letters reach the game two ticks apart
+    p.shot(a.shots and os.path.join(a.shots, "name-keyboard.png"))
     p.finger("enter", 0.1)
     wait_for("the table written and kept", lambda: p.js("return pipewell.saves") > saves, 30)
     p.shot(a.shots and os.path.join(a.shots, "table.png"))
@@ -718,6 +777,70 @@ def case_table(p, a):
     check("ABC      " in names, "the name is on the table after the restart (%r)" % names)
     check(p.js("return pipewell.FS.readdir(pipewell.save).filter(function (n) { return /\\.vor$/.test(n); }).length") == 0,
           "no picture is laid out beside the table")
+
+
+def case_name(p, a):
+    """A name on a phone with the letter picker: it opens by itself when the name is to be typed
+    (held upright as the page's own buttons where the thumbs' were, one for a thumb each; on its
+    side over the picture, away from the row); a touch per letter and one on OK (N + 1 touches)
+    enter it and put the letters away, and they are gone in the next game's play."""
+    for w, h, name in ((390, 844, "XY"), (844, 390, "QZ")):
+        p.phone(w, h)
+        seed_table(p, "?time=1000&touch")
+        p.open("?time=1000&touch")
+        check(p.js("return pipewell.play(arguments[0])", leak_script()) == 0, "the script is good")
+        wait_for("the name entry", lambda: p.js("return pipewell.naming") >= 0, 90, 0.1)
+        upright = h > w
+        if upright:
+            wait_for("the letters open by themselves", lambda: p.js("return !document.getElementById('letterpad').hidden"), 10)
+            small = p.js("""return Array.from(document.querySelectorAll('#letterpad button')).filter(function (b) {
+                var r = b.getBoundingClientRect(); return r.width < 44 || r.height < 48; }).length""")
+            check(small == 0, "every letter's button is thumb-sized (%d are not)" % small)
+        else:
+            wait_for("the letters open by themselves", lambda: p.js("return pipewell.optionsShown") == 2, 10)
+        check(p.js("var r = document.getElementById('letters').getBoundingClientRect(); return r.width >= 48 && r.height >= 48"),
+              "the Letters button is thumb-sized")
+        p.shot(a.shots and os.path.join(a.shots, "name-letters-%dx%d.png" % (w, h)))
+        touches = 0
+        for ch in name + "\r":
+            if upright:
+                at = p.js("""var want = arguments[0], b = Array.from(document.querySelectorAll('#letterpad button')).filter(
+                    function (b) { return b.textContent === want; })[0], r = b && b.getBoundingClientRect();
+                    return r ? [r.left + r.width / 2, r.top + r.height / 2] : null;""", "OK" if ch == "\r" else ch)
+            else:
+                at = p.js("return pipewell.pickerCell(arguments[0])", ch)
+            check(at is not None, "the letters show %r" % ch)
+            p.touch("touchStart", [at])
+            p.touch("touchEnd", [])
+            touches += 1
+            p.wait_tick(p.ticks() + 4)
+        p.shot(a.shots and os.path.join(a.shots, "name-entered-%dx%d.png" % (w, h)))
+        wait_for("the name entered", lambda: p.js("return pipewell.naming") < 0, 10)
+        gone = p.js("return pipewell.optionsShown === 0 && document.getElementById('letterpad').hidden")
+        check(touches == len(name) + 1 and gone, "OK put the letters away after N + 1 touches")
+        wait_for("the table kept", lambda: name.ljust(9) in table_names(kept_files(p).get("/save/score.dat", low_table())), 20)
+        # The next game: nothing of the letters in play.
+        def playing():
+            p.finger("enter", 0.1)
+            return wait_for_quietly(lambda: piece_column(p.screen()) == 6, 3)
+        wait_for("the next game's falling piece", playing, 60, 0)
+        check(p.js("return pipewell.optionsShown") == 0, "no letters in play")
+
+
+def wait_for_quietly(fn, timeout):
+    try:
+        return wait_for("", fn, timeout)
+    except Failure:
+        return False
+
+
+def compose(p, word):
+    """The word as a phone's predictive keyboard types it into the focused field: composed a
+    letter more at a time, then committed whole."""
+    for n in range(1, len(word) + 1):
+        p.d.execute_cdp_cmd("Input.imeSetComposition", {"text": word[:n], "selectionStart": n, "selectionEnd": n})
+        p.wait_tick(p.ticks() + 3)
+    p.d.execute_cdp_cmd("Input.insertText", {"text": word})
 
 
 def case_tabs(p, a):
@@ -1067,7 +1190,8 @@ def case_update(p, a):
 
 
 def case_pause(p, a):
-    """A hidden page stops the machine (its ticks and its picture stand still); shown, it goes on."""
+    """A hidden page stops the machine (its ticks and its picture stand still); shown, it goes on;
+    with ?pause=off it goes on hidden too."""
     p.open("?time=1000")
     p.wait_tick(100)  # the intermission: its colours move all the time
     main = p.d.current_window_handle
@@ -1093,10 +1217,23 @@ def case_pause(p, a):
     wait_for("the clock running again", lambda: p.ticks() >= t1 + 18, 5)
     check(p.screen() != s0, "the picture moves again")
     check(p.js("return document.getElementById('paused').hidden"), "no PAUSED once back")
+    # ?pause=off: hidden, the game goes on (at the pace a background tab's timers allow).
+    p.open("?time=1000&pause=off")
+    p.wait_tick(100)
+    p.d.switch_to.window(other)
+    p.d.switch_to.window(main)
+    t0 = p.ticks()
+    p.d.switch_to.window(other)
+    time.sleep(2.0)
+    p.d.switch_to.window(main)
+    t1 = p.ticks()
+    print("pause=off: hidden for 2 s, %d ticks went by" % (t1 - t0))
+    check(t1 - t0 >= 18, "with ?pause=off a hidden page plays on (%d ticks in 2 s)" % (t1 - t0))
 
 
 def case_banner(p, a):
-    """Escape ends the program: the banner appears as text; Play again starts it afresh."""
+    """Escape ends the program: the banner appears as text, its 80 columns whole on a phone; Play
+    again starts it afresh."""
     p.open("?time=1000")
     p.wait_tick(100)
     p.key(Keys.ESCAPE, hold=2.5)  # still down when the level's opening fades: the way out
@@ -1105,6 +1242,14 @@ def case_banner(p, a):
     check("PIPEWELL version ß for Exhibition" in text, "the banner in code page 437 shown as Unicode: %r" % text[-400:])
     check(p.js("return pipewell.endedStatus") == 1, "the Escape way out's status")
     p.shot(a.shots and os.path.join(a.shots, "banner.png"))
+    # On a phone the farewell shows all 80 columns of the terminal, no sideways scrolling.
+    for w, h in ((390, 844), (320, 480)):
+        p.phone(w, h)
+        wait_for("the phone's size", lambda: p.js("return window.innerWidth") == w, 5)
+        fit = p.js("var b = document.getElementById('banner-text'); return [b.scrollWidth, b.clientWidth]")
+        p.shot(a.shots and os.path.join(a.shots, "banner-%dx%d.png" % (w, h)))
+        check(fit[0] <= fit[1] + 1, "the farewell's 80 columns fit a %d px phone (%r)" % (w, fit))
+    p.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     p.d.find_element(By.ID, "again").click()
     wait_for("the program started again", lambda: p.js("return pipewell.started") == 2, 10)
     check(not p.d.find_element(By.ID, "banner").is_displayed(), "the banner gone")
@@ -1116,7 +1261,8 @@ def case_options(p, a):
     """The pad's Y opens and closes the letter picker. The gear button opens the options over the
     picture and the machine stands still; on the keys page Enter and then A bind A to Left, on the
     pad page the pad's X; Escape closes; both are in the browser's storage as a settings file's
-    lines, and after a reload A and then X move the falling piece left."""
+    lines, and after a reload A and then X move the falling piece left. The screen says Full
+    screen is Off on a windowed page whatever the file asks, and tap assist On on a touch screen."""
     def shot(name):
         p.shot(a.shots and os.path.join(a.shots, "options-" + name + ".png"))
     def shown():
@@ -1178,6 +1324,18 @@ def case_options(p, a):
         wait_for("the pad's X to move the piece left", lambda: (piece_column(p.screen()) or 6) < c, 5, 0.01)
     finally:
         p.js("padPress(2, false)")
+    # What the screen shows is what the page is: a file asking for full screen gives a windowed
+    # page after a reload (the browser allows none without the player's gesture), and the screen
+    # says Off while the file keeps the wish; a touch screen has tap assist, and the screen says On.
+    p.js("localStorage.setItem('pipewell.ini', '[window]\\nfullscreen = on\\n')")
+    p.open("?time=1000")
+    check(p.js("return document.fullscreenElement") is None, "a reloaded page is not in full screen")
+    check(p.js("return pipewell.optionShown('fullscreen')") == 0, "the options say Full screen is Off while windowed")
+    check("fullscreen = on" in p.js("return localStorage.getItem('pipewell.ini')"), "the file keeps the wish")
+    p.phone(390, 844)
+    p.open("?time=1000")
+    check(p.js("return pipewell.optionShown('tap_assist')") == 1, "the options say tap assist is On on a touch screen")
+
 
 
 def case_figures(p, a):

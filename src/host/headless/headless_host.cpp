@@ -12,6 +12,7 @@ HeadlessHost::HeadlessHost(std::vector<ScriptEvent> events, std::int64_t max_tic
     : player_(std::move(events)), max_ticks_(max_ticks) {}
 
 void HeadlessHost::on_idle_poll(pc::Machine& m) {
+    if (between_) between_();
     const std::int64_t now = m.ticks();
     if (now > max_ticks_) {
         hit_limit_ = true;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     void record_to(Recorder* r) { recorder_ = r; }
     Recorder* recorder() const { return recorder_; }
     bool hit_tick_limit() const { return hit_limit_; }
+    // Called at every idle poll, before anything else: a page that runs the replay on its one
+    // thread lets itself in there now and then. The run's emulated time is not touched.
+    void between_polls(std::function<void()> f) { between_ = std::move(f); }
     // Captures that could not be written, as "FILE: reason".
     const std::vector<std::string>& failed_shots() const { return failed_shots_; }
 
@@ -40,6 +44,7 @@ private:
     bool hit_limit_ = false;
     std::vector<std::string> failed_shots_;
     Recorder* recorder_ = nullptr;
+    std::function<void()> between_;
 };
 
 // A whole headless run of program on a machine booted afresh with this host and its clock; the

@@ -3,6 +3,17 @@
 namespace host::options {
 namespace {
 constexpr int kF1 = 58;
+
+// The keys that type a name on the keyboard: the letters, the digits, Backspace, space, Shift.
+bool types_a_name(int usage) {
+    constexpr int kA = 4, k0 = 39, kBackspace = 42, kSpace = 44, kLeftShift = 225, kRightShift = 229;
+    return (usage >= kA && usage <= k0) || usage == kBackspace || usage == kSpace || usage == kLeftShift || usage == kRightShift;
+}
+}  // namespace
+
+void Controller::pick(char c) {
+    typist_.type(c);
+    if (c == kPickEnter) picker_.close();  // OK: the name is done
 }
 
 void Controller::open_menu() {
@@ -20,7 +31,10 @@ bool Controller::key_down(int usage) {
         }
         return true;
     }
-    if (!menu_.is_open()) return false;
+    if (!menu_.is_open()) {
+        if (!types_a_name(usage)) picker_.close();  // the game's key: play goes on without it
+        return false;
+    }
     menu_.key(usage);
     return true;
 }
@@ -53,7 +67,7 @@ bool Controller::pad_down(std::string_view s) {
         return true;
     }
     if (picker_.is_open()) {
-        if (const char c = picker_.pad(s)) typist_.type(c);
+        if (const char c = picker_.pad(s)) pick(c);
         return true;
     }
     // Back waits to be let go: Start before then makes it the screen's chord, not the game's key
@@ -86,7 +100,7 @@ bool Controller::tap(int x, int y, int w, int h) {
     }
     int col = 0, row = 0;
     if (picker_.is_open() && hit_picker(picker_, w, h, x, y, col, row)) {
-        if (const char c = picker_.tap(col, row)) typist_.type(c);
+        if (const char c = picker_.tap(col, row)) pick(c);
         return true;
     }
     return false;

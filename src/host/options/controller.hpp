@@ -36,9 +36,19 @@ public:
 
     bool menu_open() const { return menu_.is_open(); }
     bool picker_open() const { return picker_.is_open(); }
+    // The picker opened by other means than the letters button (a touch button of the page's);
+    // closed when the name entry is over. It closes of itself on OK (its Enter) and on any key
+    // that goes to the game other than a name's letters, digits, space and Backspace.
+    void open_picker(bool on_top) {
+        if (menu_.is_open()) return;
+        picker_.set_top(on_top);
+        picker_.open();
+    }
+    void close_picker() { picker_.close(); }
     void open_menu();
     void close_menu() { menu_.close(); }
 
+    const LetterPicker& picker() const { return picker_; }
     Menu& menu() { return menu_; }
     const Menu& menu() const { return menu_; }
     Typist& typist() { return typist_; }
@@ -51,6 +61,8 @@ public:
     void draw(const Canvas& c) const;
 
 private:
+    void pick(char c);
+
     Menu menu_;
     LetterPicker picker_;
     Typist typist_;

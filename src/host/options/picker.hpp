@@ -19,6 +19,11 @@ public:
     void open();
     void close();
     bool on_top() const { return top_; }
+    // The grid to the top half of the picture, or the bottom: away from the name being typed.
+    void set_top(bool top) {
+        redraw_ = redraw_ || top != top_;
+        top_ = top;
+    }
 
     // A pad's button or stick direction (the file's names): moves the choice, or picks. Returns the
     // character to type, 0 for none. A types the choice, X Backspace, Start Enter; B closes; LB and

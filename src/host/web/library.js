@@ -29,6 +29,9 @@ mergeInto(LibraryManager.library, {
   pw_js_playing: function (on) {
     Module['pwPlaying'](on);
   },
+  pw_js_naming: function (row) {
+    Module['pwNaming'](row);
+  },
   pw_js_recording: function (text) {
     Module['pwRecording'](UTF8ToString(text));
   },

@@ -10,6 +10,7 @@
 #include "host/geometry.hpp"
 #include "host/script.hpp"
 #include "host/keymap.hpp"
+#include "host/options/picker.hpp"
 #include "host/notice.hpp"
 #include "host/pad_binding.hpp"
 #include "host/web/session.hpp"
@@ -124,6 +125,61 @@ EMSCRIPTEN_KEEPALIVE const char* pw_web_pad_code(const char* source) {
         break;  // a source bound twice counts with its first binding, as in the window
     }
     return out.c_str();
+}
+
+// The letters button of the page's high-score screen: the picker opens (or closes), its grid on
+// the half of the picture away from the name being typed.
+EMSCRIPTEN_KEEPALIVE void pw_web_picker(int open) {
+    auto& c = s().options().controller();
+    constexpr int kRowsAbove = 5;  // the table's rows in the picture's top half
+    if (open != 0) c.open_picker(s().naming_row() >= kRowsAbove);
+    else c.close_picker();
+    s().after_options();
+}
+
+// The picker's cells for the page's own letter pad on a phone held upright, where the picture is
+// too narrow for a thumb on each: cell i's label ("" past the last), and a tap on it, typed as the
+// picker types.
+EMSCRIPTEN_KEEPALIVE const char* pw_web_picker_label(int i) {
+    static std::string label;
+    const int col = i % host::options::kPickerCols, row = i / host::options::kPickerCols;
+    label = i >= 0 ? std::string(host::options::picker_label(col, row)) : "";
+    return label.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void pw_web_picker_type(int i) {
+    if (i < 0) return;
+    const char c = host::options::picker_char(i % host::options::kPickerCols, i / host::options::kPickerCols);
+    if (c != 0) s().options().controller().typist().type(c);
+}
+
+// Where the picker's cell that types ch lies on the canvas's w x h pixels (out: x, y of its
+// middle); 0 when the picker is not shown or has no such cell. For tests that tap it as a finger.
+EMSCRIPTEN_KEEPALIVE int pw_web_picker_cell(int ch, int w, int h, int* out) {
+    const auto& p = s().options().controller().picker();
+    if (!p.is_open() || out == nullptr) return 0;
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < h; y += 2)
+        for (int x = 0; x < w; x += 2) {
+            int col = 0, row = 0;
+            if (host::options::hit_picker(p, w, h, x, y, col, row) && host::options::picker_char(col, row) == static_cast<char>(ch)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    if (n == 0) return 0;
+    out[0] = static_cast<int>(sx / n);
+    out[1] = static_cast<int>(sy / n);
+    return 1;
+}
+
+// What the options screen shows for "fullscreen" or "tap_assist": 1 on, 0 off, -1 for another name.
+EMSCRIPTEN_KEEPALIVE int pw_web_option_shown(const char* which) {
+    if (which == nullptr) return -1;
+    const auto& v = s().options().controller().menu().values();
+    const std::string_view w(which);
+    return w == "fullscreen" ? (v.fullscreen ? 1 : 0) : w == "tap_assist" ? (v.tap_assist ? 1 : 0) : -1;
 }
 
 // 1 while the screen is open, 2 while the letter picker is; 0 otherwise.

@@ -24,6 +24,7 @@ void pw_js_started();
 void pw_js_frame_due();
 void pw_js_replay_done(const char* utf8_text, int status);
 void pw_js_playing(int on);
+void pw_js_naming(int row);
 void pw_js_recording(const char* text);
 void pw_js_watching(const char* name);
 void pw_js_watch_done(const char* utf8_text, int status, int stopped);
@@ -83,13 +84,27 @@ void WebSession::set_page_active(bool active) {
 
 void WebSession::set_touch(bool on) {
     touch_ = on;
+    show_as_is();
     apply_options();
 }
 
-void WebSession::set_fullscreen(bool on) { fullscreen_ = on; }
+void WebSession::set_fullscreen(bool on) {
+    fullscreen_ = on;
+    show_as_is();
+}
 
-void WebSession::options_kept() {
-    pw_js_options_kept(settings_text_.c_str(), config_.fullscreen ? 1 : 0, config_.pause_on_focus_loss ? 1 : 0,
+// The options screen says what the page is, not only what the file asks: full screen only while
+// the page is (a reloaded page is never full screen until asked again, whatever the file says),
+// tap assist on wherever it is (a touch screen has it always). What the file says of them is
+// left as it is unless the player changes it on the screen.
+void WebSession::show_as_is() {
+    config_.fullscreen = fullscreen_;
+    config_.tap_assist = config_.tap_assist || touch_;
+    options_.controller().menu().set_values(options::values_from(config_));
+}
+
+void WebSession::options_kept(bool fullscreen) {
+    pw_js_options_kept(settings_text_.c_str(), fullscreen ? 1 : 0, config_.pause_on_focus_loss ? 1 : 0,
                        config_.view.scale == ScaleMode::Nearest ? 1 : 0);
 }
 
@@ -97,9 +112,9 @@ void WebSession::read_settings(const std::string& text) {
     settings_text_ = text;
     config_ = programs_.read_settings(settings_text_);
     config_.keeps_recordings = false;  // the page keeps no recordings: the screen offers none
-    options_.controller().menu().set_values(options::values_from(config_));
+    show_as_is();
     apply_options();
-    options_kept();
+    options_kept(fullscreen_);
 }
 
 void WebSession::after_options() {
@@ -109,7 +124,9 @@ void WebSession::after_options() {
         options::apply(menu.values(), next);
         settings_text_ = programs_.keep_settings(settings_text_, config_, next);
         config_ = next;
-        options_kept();
+        const bool asked = config_.fullscreen;  // the page goes full screen (or leaves it) if it can
+        show_as_is();
+        options_kept(asked);
     }
     apply_options();
 }
@@ -135,6 +152,15 @@ void WebSession::set_playing(bool on) {
     pw_js_playing(on ? 1 : 0);
 }
 
+// The name entry, for the page's help with typing it on a touch screen: the letters come with it
+// and never outlive it.
+void WebSession::set_naming(int row) {
+    if (row == naming_) return;
+    naming_ = row;
+    if (row < 0) options_.controller().close_picker();
+    pw_js_naming(row);
+}
+
 // A run of the game on the page's host; watching plays the recording's keys, else the page's
 // are taken and recorded.
 RunResult WebSession::run(WebHost& web, WebClock& clock, std::int64_t start, pc::InputLog* log) {
@@ -145,12 +171,13 @@ RunResult WebSession::run(WebHost& web, WebClock& clock, std::int64_t start, pc:
         ~Gone() {
             s.host_ = nullptr;
             s.set_playing(false);
+            s.set_naming(-1);
         }
     } gone{*this};
     return run_program(web, clock, [this] {
         booted_ = true;
         pw_js_started();
-        return programs_.game([this](bool on) { set_playing(on); });
+        return programs_.game({[this](bool on) { set_playing(on); }, [this](int row) { set_naming(row); }});
     }, start, log);
 }
 

@@ -24,9 +24,14 @@ namespace host {
 // What the program lends the page's session: its game, pipewell-replay's run, and the settings
 // file's reader and editor (the window's own, so the page and the window keep the same file).
 struct WebPrograms {
-    // The game from a fresh start, as a new load of the program would be, telling `playing` when
-    // a level is first drawn (true) and when the next game begins (false).
-    std::function<int(std::function<void(bool)> playing)> game;
+    // What the game tells the page as it goes: a level is drawn (playing true) and the next game
+    // begins (false); the name entry begins on a row of the table (naming 0 to 9) and ends (-1).
+    struct GameEvents {
+        std::function<void(bool)> playing;
+        std::function<void(int)> naming;
+    };
+    // The game from a fresh start, as a new load of the program would be, telling what it does.
+    std::function<int(GameEvents)> game;
     // pipewell-replay's main on these arguments (its name first); its exit status.
     std::function<int(std::vector<std::string>)> replay;
     // The settings file's text as the options it gives.
@@ -59,6 +64,8 @@ public:
     WebPicture& picture() { return picture_; }
     const WindowConfig& config() const { return config_; }
     bool booted() const { return booted_; }
+    bool naming() const { return naming_ >= 0; }
+    int naming_row() const { return naming_; }
     void set_page_active(bool active);
     void set_touch(bool on);
     void set_fullscreen(bool on);
@@ -86,8 +93,10 @@ public:
 
 private:
     void apply_options();
-    void options_kept();
+    void options_kept(bool fullscreen);
+    void show_as_is();
     void set_playing(bool on);
+    void set_naming(int row);
     RunResult run(WebHost& web, WebClock& clock, std::int64_t start, pc::InputLog* log);
     void play_one(std::optional<std::int64_t> start);
     void watch_one(const std::string& path, const std::string& name);
@@ -103,6 +112,7 @@ private:
     bool fullscreen_ = false;   // what the page is, whatever the settings ask
     bool page_active_ = true;
     bool playing_ = false;
+    int naming_ = -1;  // the table's row the name is typed on, -1 outside the name entry
     std::string watch_, watch_name_;  // the recording to watch next, as a path and as the player knows it
     std::string settings_text_;
     WindowConfig config_;

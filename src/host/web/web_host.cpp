@@ -13,9 +13,17 @@ void WebHost::send(const KeyBytes& b, std::uint8_t ch) {
     for (std::uint8_t i = 0; i < b.n; ++i) queue_.emplace_back(b.bytes[i], i + 1 == b.n ? ch : std::uint8_t{0});
 }
 
+bool WebHost::browsers_key(int usage) const {
+    constexpr int kF2 = 59, kF12 = 69, kLeftCtrl = 224, kLeftAlt = 226, kLeftGui = 227, kRightCtrl = 228, kRightAlt = 230,
+                  kRightGui = 231;
+    const bool browsers = (usage >= kF2 && usage <= kF12) || usage == kLeftCtrl || usage == kLeftAlt || usage == kLeftGui ||
+                          usage == kRightCtrl || usage == kRightAlt || usage == kRightGui;
+    return browsers && !(HeldKeys::known(usage) && bound_[static_cast<std::size_t>(usage)]);
+}
+
 bool WebHost::key(std::string_view code, bool down, std::uint8_t ch) {
     const auto usage = usage_from_web_code(code);
-    if (!usage || watching_) return false;
+    if (!usage || watching_ || browsers_key(*usage)) return false;
     const auto sc = set1_from_usb(*usage);
     if (!sc) return false;
     if (!HeldKeys::known(*usage)) return false;
@@ -42,7 +50,21 @@ void WebHost::type(char c) {
         typed_.clear();
         next_typed_ = 0;
     }
-    add_typed_char(c, typed_.empty() ? ticks_ + 1 : typed_.back().tick + 1, typed_);
+    const std::int64_t tick = typed_.empty() ? ticks_ + 1 : typed_.back().tick + 1;
+    // Backspace and Enter from the field come in the same line as the letters, never before one
+    // still on its way.
+    if (c == '\b' || c == '\r') {
+        const ScanCode key = key_from_name(c == '\b' ? "backspace" : "enter")->key;
+        for (const auto kind : {ScriptEvent::Kind::make, ScriptEvent::Kind::release}) {
+            ScriptEvent& e = typed_.emplace_back();
+            e.tick = kind == ScriptEvent::Kind::make ? tick : tick + 1;
+            e.kind = kind;
+            e.key = key;
+            e.ch = kind == ScriptEvent::Kind::make ? static_cast<std::uint8_t>(c == '\b' ? 0x08 : 0x0D) : 0;
+        }
+        return;
+    }
+    add_typed_char(c, tick, typed_);
 }
 
 void WebHost::set_active(bool active) {

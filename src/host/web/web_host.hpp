@@ -33,18 +33,27 @@ public:
     std::uint64_t next_input_us() const override;
 
     // A key of the page went down or up; ch is the character it types (0 for none). False for keys
-    // a PC keyboard does not have, which the page keeps for itself.
+    // a PC keyboard does not have and for the browser's own (browsers_key), which the page leaves
+    // to the browser.
     bool key(std::string_view code, bool down, std::uint8_t ch);
+    // The browser's own keys, by USB usage: F2 to F12 (reload, full screen, find, the address bar,
+    // the menu) and Ctrl, Alt and the system key, which the game never reads; F1 is the options'.
+    // A key the player bound to a game key on the options' keys page is the game's after all.
+    bool browsers_key(int usage) const;
     // A character typed on the page's text field (a phone's keyboard has no keys of its own):
     // the US key that types it is tapped, with Shift held around it where it needs it, one
-    // character every two ticks as a typist's fingers would.
+    // character every two ticks as a typist's fingers would; '\b' is Backspace, '\r' Enter.
     void type(char c);
     // The page was hidden or lost the focus (false), or came back (true): while away the machine
     // stands still, its clock stopped, and every held key goes up so none sticks.
     void set_active(bool active);
     bool active() const { return active_; }
     // Touch's short taps: Left and Right held until the game has looked at them (see TapAssist).
-    void set_tap_assist(bool on) { assist_ = TapAssist(on); }
+    // Set again with the same choice (each time the options are applied), a tap still held for
+    // the game is kept.
+    void set_tap_assist(bool on) {
+        if (on != assist_.on()) assist_ = TapAssist(on);
+    }
     // From now on the key `usage` also sends `target`'s scan codes, the target first, as the
     // window's bound keys do; unbind_all forgets every binding.
     void bind(int usage, ScanCode target) {

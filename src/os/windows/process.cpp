@@ -80,6 +80,17 @@ void start_program(int& argc, char**& argv) {
         argc = n;
         argv = pointers.data();
     }
+    // A window program started from a console has no standard streams of its own: it writes to
+    // that console (--help, the farewell, what went wrong), and its Ctrl+C reaches the game.
+    const auto missing = [](DWORD which) {
+        const HANDLE h = GetStdHandle(which);
+        return h == nullptr || h == INVALID_HANDLE_VALUE;
+    };
+    const bool no_out = missing(STD_OUTPUT_HANDLE), no_err = missing(STD_ERROR_HANDLE);
+    if ((no_out || no_err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (no_out) (void)std::freopen("CONOUT$", "w", stdout);
+        if (no_err) (void)std::freopen("CONOUT$", "w", stderr);
+    }
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }

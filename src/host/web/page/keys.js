@@ -16,8 +16,10 @@
     return taken;
   }
   function onKey(e, down) {
-    // The browser keeps its own keys: developer tools and screenshots.
-    if (e.code === 'F12' || e.code === 'PrintScreen') return;
+    // The browser keeps its own keys: Ctrl, Alt or the system key with anything (Alt+Left goes
+    // back, Ctrl+R reloads), developer tools and screenshots; the program says which other keys
+    // are the browser's (F2 to F12) and leaves them untaken.
+    if (e.ctrlKey || e.altKey || e.metaKey || e.code === 'PrintScreen') return;
     if (pw.ended || pw.replay) return;
     if (pw.watch) { if (down) page.recordings.watchKey(e); return; }
     if (down) pw.lastKeyAt = performance.now();
@@ -27,8 +29,7 @@
       page.options.changed();
       return;
     }
-    var taken = key(e.code, down, down ? charOf(e) : 0);
-    if (taken && !e.ctrlKey && !e.metaKey) e.preventDefault();
+    if (key(e.code, down, down ? charOf(e) : 0)) e.preventDefault();
   }
 
   // ---- away and back ---------------------------------------------------------------------------
@@ -36,7 +37,10 @@
   page.pauseOnBlur = params.get('pause') !== 'off';
   var focused = true, userPaused = false;
   function updateActive() {
-    var active = document.visibilityState === 'visible' && focused && !userPaused;
+    // ?pause=off (or the options' pause when away turned off): hidden or unfocused, the game
+    // goes on, as the README says.
+    var away = page.pauseOnBlur && (document.visibilityState !== 'visible' || !focused);
+    var active = !away && !userPaused;
     _pw_web_active(active ? 1 : 0);
     page.wake();
     $('paused').hidden = active || pw.ended || pw.replay;

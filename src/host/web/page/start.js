@@ -23,6 +23,15 @@
     pw.keep = page.storage.keepSoon;
     pw.settled = page.storage.settled;
     pw.readPads = page.pads.read;
+    pw.optionShown = function (name) { return page.withString(name, _pw_web_option_shown); };
+    // Where the letter picker's cell that types ch is on the page (for a test's finger), or null.
+    pw.pickerCell = function (ch) {
+      var c = page.picture.canvas, out = _malloc(8);
+      var shown = _pw_web_picker_cell(ch.charCodeAt(0), c.width, c.height, out);
+      var x = HEAP32[out >> 2], y = HEAP32[(out >> 2) + 1], r = c.getBoundingClientRect();
+      _free(out);
+      return shown ? [r.left + x * r.width / c.width, r.top + y * r.height / c.height] : null;
+    };
     pw.ready = true;
     page.offline();
     Module['pwFrameDue']();

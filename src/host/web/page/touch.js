@@ -2,6 +2,7 @@
 (function (page) {
   'use strict';
   var pw = page.pw, $ = page.$;
+  pw.naming = -1;  // the table's row a name is typed on, while it is
   function key(code, down) { return page.keys.key(code, down, 0); }
 
   // A finger on a button is the key held for as long as it stays; a quick tap is held by the
@@ -66,31 +67,98 @@
     b.addEventListener('lostpointercapture', up);
     b.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   }
-  function tap(code) {
-    key(code, true);
-    key(code, false);
-  }
   function start() {
     document.querySelectorAll('#touch button[data-code]').forEach(function (b) { press(b, b.getAttribute('data-code')); });
     guardedEscape($('esc'));
-    // The name on the high-score screen: what the phone's keyboard types becomes key presses.
-    var input = $('name');
-    $('type').addEventListener('click', function () { input.hidden = false; input.focus(); });
-    input.addEventListener('beforeinput', function (e) {
-      if (e.inputType === 'deleteContentBackward') tap('Backspace');
-      else if (e.inputType === 'insertLineBreak') tap('Enter');
-      else if (e.data) { for (var i = 0; i < e.data.length; ++i) _pw_web_type(e.data.charCodeAt(i)); page.wake(); }
-      e.preventDefault();
+    name();
+  }
+
+  // ---- the name on the high-score screen ---------------------------------------------------
+  // On a touch screen the letter picker opens by itself when a name is to be typed: a tap per
+  // letter and one on OK make the name. "Letters" opens and closes it, "Keyboard" brings the
+  // phone's keyboard instead. What the keyboard types reaches the game's own name row, letter by
+  // letter: the field it types into is out of sight, and the page follows what the field holds
+  // (a predictive keyboard rewrites its word as it composes: "a", "ab", "abc"), so each letter
+  // goes to the game once and a letter taken back is a Backspace.
+  var input, sent = '';
+  function typeable(text) { return text.replace(/[^\x20-\x7e]/g, ''); }
+  function follow() {
+    var now = typeable(input.value), same = 0;
+    while (same < sent.length && same < now.length && sent.charAt(same) === now.charAt(same)) ++same;
+    for (var i = sent.length; i > same; --i) _pw_web_type(8);
+    for (var j = same; j < now.length; ++j) _pw_web_type(now.charCodeAt(j));
+    sent = now;
+    page.wake();
+  }
+  function keyboardDone() {
+    input.value = '';
+    sent = '';
+    input.blur();
+  }
+  function name() {
+    input = $('name');
+    $('type').addEventListener('click', function () {
+      letters(false);
+      keyboardDone();
+      input.focus();
     });
+    $('letters').addEventListener('click', function () {
+      keyboardDone();
+      letters(!lettersShown());
+    });
+    input.addEventListener('input', follow);
     input.addEventListener('keydown', function (e) {
       e.stopPropagation();
-      if (e.key === 'Enter') { tap('Enter'); input.blur(); input.hidden = true; e.preventDefault(); }
-      else if (e.key === 'Backspace') { tap('Backspace'); e.preventDefault(); }
+      if (e.key === 'Enter' || e.keyCode === 13) {
+        e.preventDefault();
+        follow();
+        _pw_web_type(13);
+        page.wake();
+        keyboardDone();
+      }
     });
     input.addEventListener('keyup', function (e) { e.stopPropagation(); });
-    input.addEventListener('blur', function () { input.hidden = true; });
   }
-  page.touchChanged = function (touch) { $('type').hidden = !touch; };
+  // On a phone held upright the picture is too narrow for a thumb on each of the picker's cells:
+  // the page lays them out as buttons of its own where the thumbs' buttons were, the program
+  // saying what each is and typing it. On its side, the picker is drawn over the picture.
+  function upright() { return document.body.classList.contains('portrait'); }
+  function pad() {
+    var box = $('letterpad');
+    if (box.children.length) return box;
+    for (var i = 0; ; ++i) {
+      var label = UTF8ToString(_pw_web_picker_label(i));
+      if (!label) break;
+      var b = document.createElement('button');
+      b.textContent = label;
+      b.setAttribute('data-cell', String(i));
+      b.addEventListener('pointerdown', function (e) {
+        e.preventDefault();
+        _pw_web_picker_type(parseInt(e.currentTarget.getAttribute('data-cell'), 10));
+        page.wake();
+      });
+      box.appendChild(b);
+    }
+    return box;
+  }
+  function letters(on) {
+    var grid = on && upright();
+    pad().hidden = !grid;
+    document.body.classList.toggle('letterpad', grid);
+    _pw_web_picker(on && !grid ? 1 : 0);
+    page.options.changed();
+  }
+  function lettersShown() { return !$('letterpad').hidden || _pw_web_options_shown() === 2; }
+  Module['pwNaming'] = function (row) {
+    pw.naming = row;
+    var touch = document.body.classList.contains('touch');
+    $('type').hidden = $('letters').hidden = !(touch && row >= 0);
+    if (row < 0 && input) keyboardDone();
+    letters(touch && row >= 0);
+  };
+  page.touchChanged = function (touch) {
+    $('type').hidden = $('letters').hidden = !(touch && pw.naming >= 0);
+  };
 
   page.touch = { start: start };
 })(pwPage);
