@@ -71,10 +71,14 @@ TEST(Notices, AnotherThreadSaysAndTheShowerHearsOfIt) {
     std::thread sayer([&] {
         for (int i = 0; i < 100; ++i) n.say("shot " + std::to_string(i));
     });
-    for (std::uint64_t t = 0; t < 100; ++t) (void)n.shown(t * T);
+    // The last said is always among those kept, and shown last: while the other thread still
+    // says, or after (a quick sayer's last may have had its time before the join).
+    std::string last;
+    for (std::uint64_t t = 0; t < 100; ++t) {
+        if (std::string s = n.shown(t * T); !s.empty()) last = s;
+    }
     sayer.join();
     EXPECT_EQ(news.load(), 100);
-    std::string last;  // the last said is always among those kept, and shown last
     for (std::uint64_t t = 1000 * T;; t += T) {
         const std::string s = n.shown(t);
         if (s.empty()) break;
