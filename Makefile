@@ -94,6 +94,12 @@ bench-window: deps-test
 	@$(MAKE) --no-print-directory build-all
 	@tools/bench-window.sh $(BUILD)
 
+# The window destroyed from outside twenty times at the game's moments: each time it ends at once.
+CLOSE_TIMES ?= 20
+close-soak: deps-test
+	@$(MAKE) --no-print-directory build-all
+	@tests/app/outside_close_test.sh $(abspath $(BUILD))/run/pipewell $(abspath $(BUILD))/run $(CLOSE_TIMES)
+
 # Games played in the real window through xdotool and --record, each replayed headless and
 # compared byte for byte; RECORD_LOADED=1 keeps every core busy during every other game.
 RECORD_GAMES ?= 20

@@ -486,6 +486,12 @@ Script parse_script(std::string_view text, const std::string& name, const std::s
         if (!header.ended() && next_word(first_word) != "end") header.add_to_check(s);
         if (first && body.substr(0, kRecordingComment.size()) == kRecordingComment) recording_comment = true;
         if (body.empty() || body.front() == '#') continue;
+        // The recorder ends every line it writes: a recording's last line without its line end
+        // was cut in the middle, whatever is left of it. A script written by hand may end anyhow.
+        if (nl == std::string_view::npos && !header.ended() && (script.recording || (first && recording_comment && body.substr(0, 9) == "recording"))) {
+            messages.error(line, "the recording stops in the middle of this line: it was cut short (a full disk, a crash, a copy broken off)");
+            break;
+        }
         last_line = line;
         if (header.ended()) {
             messages.error(line, "a line after the end line");

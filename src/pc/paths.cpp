@@ -107,9 +107,12 @@ std::optional<std::string> map_name(FileLayout layout, const FileEnv& env, const
         return os::utf8_of(os::path_of(*dir) / name);
     }
     if (layout == FileLayout::Replay) {
-        // A file missing from the current folder is looked for in the installed data only, never
-        // beside the program: a test that takes a file away still sees it missing.
+        // What the play folder holds comes first, so a scripted run sees exactly its own files. A
+        // file missing there comes from beside the program when that folder holds the data (an
+        // unpacked folder, a build tree), else from the installed data.
         if (present(name)) return std::string(name);
+        if (!env.program_dir.empty() && present(os::path_of(env.program_dir) / kDataMarker))
+            return os::utf8_of(os::path_of(env.program_dir) / name);
         const fs::path installed = os::path_of(installed_data_folder(env)) / name;
         return present(installed) ? os::utf8_of(installed) : std::string(name);
     }

@@ -17,7 +17,8 @@ enum class FileLayout {
     // Every name as it is given, from the current folder: the emulated PC on its own.
     Here,
     // The scripted driver: the game's own files in the current folder; data files from there too,
-    // and any data file missing there from the installed data folder.
+    // and any data file missing there from the program's own folder when that holds the data,
+    // else from the installed data folder.
     Replay,
     // The game on a player's desktop: data from $PIPEWELL_DATA_DIR, else the program's own folder
     // when it holds the data, else the installed data folder; the game's own files (and

@@ -99,12 +99,12 @@ public:
     const fs::path& path() const { return path_; }
     fs::path operator/(const std::string& name) const { return path_ / name; }
 
-    // Runs pipewell-replay on `script` in this folder.
-    Run replay(const std::string& script, const std::string& options = "") const {
+    // Runs pipewell-replay (the build's, or `program`) on `script` in this folder.
+    Run replay(const std::string& script, const std::string& options = "", const std::string& program = PW_REPLAY) const {
         {
             std::ofstream(path_ / "script.txt") << script;
         }
-        const std::string cmd = std::string("'") + PW_REPLAY + "' --dir '" + path_.string() + "' " + options + " '" +
+        const std::string cmd = std::string("'") + program + "' --dir '" + path_.string() + "' " + options + " '" +
                                 (path_ / "script.txt").string() + "' >'" + (path_ / "stdout.txt").string() + "' 2>'" +
                                 (path_ / "stderr.txt").string() + "'";
         Run r;

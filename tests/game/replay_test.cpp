@@ -22,6 +22,7 @@ namespace {
 
 using pwtest::Capture;
 using pwtest::RunDir;
+namespace fs = std::filesystem;
 
 // A full-screen picture of the run folder as the game decodes it onto a black screen.
 std::vector<std::uint8_t> picture(const RunDir& dir, const char* name, pw::sint op = 0) {
@@ -206,6 +207,36 @@ TEST(Replay, QuickTapsOnTheNameEntryAreAllStored) {
     EXPECT_EQ(r.status, 1);
 }
 
+// A copy of the program in a folder of its own with no data beside it, as an installed program
+// whose data is not installed: a file missing from the play folder is missing.
+const std::string& lone_program() {
+    static const RunDir bin;
+    static const std::string program = [] {
+        const fs::path p = bin / "pipewell-replay";
+        for (const auto& e : fs::directory_iterator(bin.path())) fs::remove(e.path());
+        fs::copy_file(PW_REPLAY, p);
+        fs::permissions(p, fs::perms::owner_all);
+        return p.string();
+    }();
+    return program;
+}
+
+// A recording played in a folder that holds none of the data, by a program whose own folder does
+// (a build tree, an unpacked folder): the data comes from beside the program, and the run is the
+// same as in a folder of its own.
+TEST(Replay, AFolderWithoutDataPlaysWithTheDataBesideTheProgram) {
+    const std::string script = leak_script() + "at 700 quit\n";
+    RunDir full;
+    const pwtest::Run want = full.replay(script, "--time 1000");
+    RunDir bare;
+    for (const auto& e : fs::directory_iterator(bare.path())) fs::remove(e.path());
+    const pwtest::Run r = bare.replay(script, "--time 1000");
+    EXPECT_EQ(r.out.find("There is not"), std::string::npos) << r.out.substr(0, 80);
+    EXPECT_EQ(r.status, want.status);
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_EQ(pwtest::slurp(bare / "score.dat"), pwtest::slurp(full / "score.dat"));
+}
+
 // Each data file missing in turn, with a run that needs every one of them: the message names it,
 // the banner follows, status 1.
 TEST(Replay, EveryMissingDataFileIsNamed) {
@@ -217,7 +248,7 @@ TEST(Replay, EveryMissingDataFileIsNamed) {
         RunDir dir;
         write_low_scores(dir);
         std::filesystem::remove(dir / name);
-        const pwtest::Run r = dir.replay(leak_script() + "at 700 quit\n", "--time 1000");
+        const pwtest::Run r = dir.replay(leak_script() + "at 700 quit\n", "--time 1000", lone_program());
         EXPECT_EQ(r.status, 1);
         const std::string message = std::string("There is not ") + name + " . . .\n";
         EXPECT_EQ(r.out.rfind(message, 0), 0u) << r.out.substr(0, 80);

@@ -283,6 +283,7 @@ TEST(ReplayProgram, ABadRecordingIsRefusedBeforeAnythingRuns) {
         const char* what;
     } cases[] = {
         {"cut short", rec.substr(0, rec.find("\nend ") + 1), ": the recording stops here without its end line"},
+        {"cut in a line", rec.substr(0, rec.find("ress enter")), ": the recording stops in the middle of this line: it was cut short"},
         {"edited", edited, ": the recording was changed after it was made"},
         {"newer", newer, ":2: made by a newer pipewell"},
     };

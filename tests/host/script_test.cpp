@@ -258,7 +258,11 @@ TEST(Script, ABadRecordingIsRefusedNamingTheLine) {
         const char* what;
     } cases[] = {
         {"cut short", good.substr(0, good.find("at 1250us")), 4, "without its end line"},
-        {"cut in a line", good.substr(0, good.find("us release")), 5, "missing action"},
+        {"cut in a line", good.substr(0, good.find("us release")), 5, "stops in the middle of this line: it was cut short"},
+        {"cut in a word", good.substr(0, good.find("ress enter")), 4, "stops in the middle of this line: it was cut short"},
+        {"cut in its end line", good.substr(0, good.size() - 3), 6, "stops in the middle of this line: it was cut short"},
+        {"cut before its end line's line end", good.substr(0, good.size() - 1), 6, "stops in the middle of this line: it was cut short"},
+        {"cut in its format line", "# pipewell recording\nrecording 2 pipew", 2, "stops in the middle of this line: it was cut short"},
         {"edited", edited, 6, "changed after it was made"},
         {"from a newer version", recording("at 250us press enter\n", "recording 3 pipewell 9.0 readers 3\ntime 77\n"), 2, "newer pipewell"},
         {"times out of order", recording("at 1250us press enter\nat 250us release enter\n"), 5, "out of order: 250us comes before 1250us of line 4"},
@@ -274,6 +278,19 @@ TEST(Script, ABadRecordingIsRefusedNamingTheLine) {
         ASSERT_FALSE(s.errors.empty());
         EXPECT_EQ(s.errors[0].rfind("r.txt:" + std::to_string(c.line) + ": ", 0), 0u) << s.errors[0];
         EXPECT_NE(s.errors[0].find(c.what), std::string::npos) << s.errors[0];
+    }
+}
+
+// A script written by hand may end without a line end, even one that starts like a recording's
+// comment: only a recording, whose writer ends every line, is cut short by it.
+TEST(Script, AHandWrittenScriptMayEndWithoutALineEnd) {
+    for (const char* text : {"at 120 press enter", "at 5 tap a\nat 120 press enter", "# a game\nat 120 press enter",
+                             "# pipewell recording, by hand\nat 120 press enter", "at 120 press enter\r"}) {
+        SCOPED_TRACE(text);
+        const host::Script s = parse(text);
+        ASSERT_TRUE(s.errors.empty()) << s.errors.front();
+        ASSERT_FALSE(s.events.empty());
+        EXPECT_EQ(s.events.back().tick, 120);
     }
 }
 

@@ -84,11 +84,16 @@ TEST(FilePaths, EachLayoutSendsEachNameToItsFolder) {
          l.at(l.share / "screen.dax"), player_saves + "/score.dat", player_saves},
         {"no home at all", pc::FileLayout::Player, {"", "", "", l.at(l.bin)},
          l.at(l.share / "screen.dax"), std::nullopt, std::nullopt},
-        // The replay driver: a data file missing here comes from the installed data, never from
-        // beside the program, and a file missing from both stays a missing file here.
+        // The replay driver: a data file missing here comes from beside the program when that
+        // holds the data (an unpacked folder, a build tree), else from the installed data, and a
+        // file missing from all stays a missing file here.
         {"replay, installed", pc::FileLayout::Replay, {l.at(l.own), l.at(l.root / "xdg"), l.at(l.home), l.at(l.bin)},
          l.at(l.share / "screen.dax"), "score.dat", "."},
         {"replay, build tree", pc::FileLayout::Replay, {"", "", l.at(l.home), l.at(l.tree)},
+         l.at(l.tree / "screen.dax"), "score.dat", "."},
+        {"replay, unpacked portable folder", pc::FileLayout::Replay, {"", "", l.at(l.home), l.at(l.loose)},
+         l.at(l.loose / "screen.dax"), "score.dat", "."},
+        {"replay, no data anywhere", pc::FileLayout::Replay, {"", "", l.at(l.home), l.at(l.home)},
          "screen.dax", "score.dat", "."},
         {"the emulated PC on its own", pc::FileLayout::Here, {l.at(l.own), "", l.at(l.home), l.at(l.bin)},
          "screen.dax", "score.dat", "."},
@@ -125,6 +130,9 @@ TEST(FilePaths, ReplayTakesWhatTheCurrentFolderHolds) {
     // font.bmp is both here and installed: the one here is used, as it always was.
     EXPECT_EQ(pc::map_name(pc::FileLayout::Replay, env, "font.bmp", pc::FileUse::Data), "font.bmp");
     EXPECT_EQ(pc::map_name(pc::FileLayout::Replay, env, "water.bmp", pc::FileUse::Data), "water.bmp");
+    // And before a program folder that holds data too.
+    const pc::FileEnv tree{"", "", l.at(l.home), l.at(l.tree)};
+    EXPECT_EQ(pc::map_name(pc::FileLayout::Replay, tree, "font.bmp", pc::FileUse::Data), "font.bmp");
 }
 
 TEST(FilePaths, TheGamesOwnFilesByName) {
