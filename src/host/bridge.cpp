@@ -118,6 +118,7 @@ std::uint64_t Bridge::next_input_us() const {
 
 void Bridge::on_idle_poll(pc::Machine& m) {
     machine_ = &m;
+    table_notices_.poll();
     if (attention_.load(std::memory_order_acquire)) {
         bool quit_now = false;
         {

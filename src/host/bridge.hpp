@@ -15,6 +15,7 @@
 #include "host/frame.hpp"
 #include "host/script.hpp"
 #include "host/keymap.hpp"
+#include "host/notice.hpp"
 #include "host/tap_assist.hpp"
 #include "pc/pc.hpp"
 
@@ -71,6 +72,7 @@ private:
     void leave_frame(const pc::FrameView& v);
 
     pc::RealClock& clock_;
+    TableNotices table_notices_;  // the game's word that its table is not saved, over the picture
     std::mutex mu_;
     std::condition_variable cv_;
     std::atomic<bool> attention_{false};  // keys, a pause or a quit are waiting for the machine

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
+
+#include "pc/pc.hpp"
 
 namespace host {
 
@@ -93,6 +96,33 @@ std::string as_reason(std::string system_words) {
     if (!system_words.empty() && system_words[0] >= 'A' && system_words[0] <= 'Z')
         system_words[0] = static_cast<char>(system_words[0] - 'A' + 'a');
     return system_words;
+}
+
+std::string table_notice(std::string_view message) {
+    if (message.find("high-score table") == std::string_view::npos) return {};
+    if (message.find("not one of ours") != std::string_view::npos || message.find("not a table") != std::string_view::npos)
+        return not_saved_notice("Table", "not a pipewell table");
+    if (message.find("another game has held") != std::string_view::npos)
+        return not_saved_notice("Table", "held by another game");
+    // "cannot save the high-score table (PATH: why)": the why, without the path.
+    const std::size_t open = message.find('(');
+    const std::size_t close = message.rfind(')');
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open + 1)
+        return not_saved_notice("Table", reason_words(std::string(message.substr(open + 1, close - open - 1))));
+    return not_saved_notice("Table", "it could not be written");
+}
+
+void TableNotices::poll() {
+    const std::vector<pc::TextSpan>& errors = pc::text_screen_errors();
+    if (errors.size() < seen_) seen_ = 0;  // the machine was booted again
+    if (errors.size() == seen_) return;
+    const std::string& text = pc::text_screen();
+    for (; seen_ < errors.size(); ++seen_) {
+        const pc::TextSpan& e = errors[seen_];
+        if (e.offset > text.size()) continue;
+        const std::string notice = table_notice(std::string_view(text).substr(e.offset, e.size));
+        if (!notice.empty()) say(notice);
+    }
 }
 
 }  // namespace host

@@ -64,6 +64,21 @@ std::string as_reason(std::string system_words);
 // no use for the path there): "/home/p/.config/pipewell.ini.lock: held by another game" -> "held
 // by another game".
 std::string reason_words(const std::string& why);
+// What the game's message about its high-score table says over the picture: "Table not saved:
+// no permission", "Table not saved: not a pipewell table"...; "" for a message about anything else.
+std::string table_notice(std::string_view message);
+
+// The game says why its table is not saved on the machine's error stream, once a run, and that
+// is read only when the program ends; a host that shows a picture calls poll() at its idle polls
+// (on the game's thread) to say each new such message over the picture as it comes.
+class TableNotices {
+public:
+    void poll();
+
+private:
+    std::size_t seen_ = 0;  // error messages of this run already looked at
+};
+
 inline constexpr const char* kRecordingsFullNotice = "Recording folder full: nothing recorded";
 inline constexpr const char* kNoScreenshotNameNotice = "Screenshot not saved: no free name left";
 inline constexpr const char* kFirstStartNotice = "F1: options";

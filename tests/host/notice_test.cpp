@@ -14,6 +14,7 @@
 
 #include "host/notice.hpp"
 #include "host/overlay.hpp"
+#include "pc/pc.hpp"
 
 namespace {
 
@@ -144,6 +145,55 @@ TEST(NoticeOverlay, StaysInsideThePictureAndWrapsALongNotice) {
         for (std::size_t i = 1; i < white_rows.size(); ++i) lines += white_rows[i] - white_rows[i - 1] > 1 ? 1 : 0;
         EXPECT_GE(lines, c.min_lines);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own messages about its table, as the picture says them: the reason in a few words,
+// never the path; anything else the machine's error stream carries is not the table's.
+TEST(TableNotice, TheGamesMessagesInAFewWords) {
+    const struct {
+        const char* message;
+        const char* notice;
+    } cases[] = {
+        {"pipewell: cannot save the high-score table (/home/p/.local/share/pipewell/score.dat: No space left on device)\n",
+         "Table not saved: no space left on device"},
+        {"pipewell: cannot read the high-score table (score.dat: Permission denied); it is left as it is and no score is saved\n",
+         "Table not saved: permission denied"},
+        {"pipewell: the high-score table score.dat is not one of ours; it is left as it is and no score is saved\n",
+         "Table not saved: not a pipewell table"},
+        {"pipewell: the high-score table score.dat is a link to something that is not a table; it is left as it is\n",
+         "Table not saved: not a pipewell table"},
+        {"pipewell: another game has held the high-score table for 10 s; this game's table is not saved\n",
+         "Table not saved: held by another game"},
+        {"There is not screen.dax\n", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host::table_notice(c.message), c.notice) << c.message;
+}
+
+TEST(TableNotice, EachNewMessageOfTheRunIsSaidOnce) {
+    pc::boot_for_test();
+    host::notices().clear();
+    host::TableNotices watch;
+    watch.poll();
+    EXPECT_EQ(host::notices().shown(0), "");
+    pc::printf("PIPEWELL\n");  // the banner's text is not an error
+    pc::error_printf("pipewell: cannot save the high-score table (score.dat: Read-only file system)\n");
+    watch.poll();
+    watch.poll();
+    EXPECT_EQ(host::notices().shown(0), "Table not saved: read-only file system");
+    EXPECT_EQ(host::notices().next_change(0), host::kNoticeUs);  // said once: nothing waits behind it
+    // A machine booted afresh starts its messages again from the first (its host polls long
+    // before the game has anything to say).
+    pc::boot_for_test();
+    host::notices().clear();
+    watch.poll();
+    pc::error_printf("pipewell: another game has held the high-score table for 10 s; this game's table is not saved\n");
+    watch.poll();
+    EXPECT_EQ(host::notices().shown(0), "Table not saved: held by another game");
+    host::notices().clear();
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ void WebHost::on_idle_poll(pc::Machine& m) {
     // Away: the machine waits here, its clock stopped, the page's thread free.
     while (!active_ && !stop_) emscripten_sleep(100);
     if (stop_) throw Stopped{};
+    table_notices_.poll();
     // A machine behind the page's clock (a recording watched fast, a page that stalled) runs
     // without a nap; it still gives the page a moment now and then to draw and to take keys.
     if (const double now = emscripten_get_now(); now - last_yield_ms_ > kLongestRunMs) {

@@ -13,6 +13,7 @@
 
 #include "host/script.hpp"
 #include "host/held_keys.hpp"
+#include "host/notice.hpp"
 #include "host/tap_assist.hpp"
 #include "host/web/picture.hpp"
 #include "host/web/web_clock.hpp"
@@ -96,6 +97,7 @@ private:
     std::size_t next_typed_ = 0;
     std::int64_t ticks_ = 0;          // the machine's tick count at its last idle poll
     TapAssist assist_;
+    TableNotices table_notices_;  // the game's word that its table is not saved, over the picture
 };
 
 }  // namespace host
