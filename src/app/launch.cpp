@@ -37,4 +37,10 @@ Settings keep_options(const Settings& s, const host::WindowConfig& before, const
     return out;
 }
 
+bool UnkeptSaying::failed(const std::string& why) {
+    if (last_ == why) return false;
+    last_ = why;
+    return true;
+}
+
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 #include <string>
@@ -139,7 +140,15 @@ int main(int argc, char** argv) {
 
     // Where the settings could not be kept, and why; a settings file with no place at all says
     // what is missing instead of an empty path.
-    const auto say_unkept = [](const std::string& why) {
+    // Each reason said once, however often the window tries again; the keeper's thread and this
+    // one both say.
+    std::mutex unkept_m;
+    app::UnkeptSaying unkept;
+    const auto say_unkept = [&](const std::string& why) {
+        {
+            const std::lock_guard<std::mutex> lock(unkept_m);
+            if (!unkept.failed(why)) return;
+        }
         const std::string where = os::utf8_of(app::settings_path());
         if (where.empty()) std::fprintf(stderr, "pipewell: cannot keep the settings: %s\n", why.c_str());
         else std::fprintf(stderr, "pipewell: cannot keep the settings in %s: %s\n", app::printable(where).c_str(), why.c_str());
@@ -156,6 +165,10 @@ int main(int argc, char** argv) {
         if (!file.save(next, why)) {
             say_unkept(why);
             return false;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(unkept_m);
+            unkept.saved();
         }
         last = now;
         return true;

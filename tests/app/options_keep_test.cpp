@@ -2,6 +2,9 @@
 // line's choices for one run, not the window's size.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/launch.hpp"
 #include "app/settings.hpp"
 
@@ -61,6 +64,33 @@ TEST(KeepOptions, TheLetterPickersButtonReadsAndWritesBack) {
         const std::string edited = app::edit_settings(std::string("# mine\n[gamepad]\n") + c.line + "\n", s, changed);
         EXPECT_EQ(app::parse_settings(edited, again).pad.letters, "rightshoulder");
         EXPECT_EQ(edited.rfind("# mine\n", 0), 0u);
+    }
+}
+
+// What the window's keeper says on standard error as its tries go: "" a save that worked, else
+// a failure's reason; each failure said or not.
+TEST(UnkeptSaying, EachReasonIsSaidOnceUntilItChangesOrASaveWorks) {
+    const struct {
+        const char* what;
+        std::vector<std::string> tries;
+        std::vector<bool> said;  // for each failure, in order
+    } cases[] = {
+        {"one failure", {"not a folder"}, {true}},
+        {"the same reason every retry", {"not a folder", "not a folder", "not a folder", "not a folder"}, {true, false, false, false}},
+        {"a new reason", {"held by another game", "held by another game", "read-only", "read-only"}, {true, false, true, false}},
+        {"a reason back again after another", {"a", "b", "a"}, {true, true, true}},
+        {"failing again after a save", {"read-only", "", "read-only", "read-only"}, {true, true, false}},
+        {"saves only", {"", ""}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::UnkeptSaying saying;
+        std::vector<bool> said;
+        for (const std::string& why : c.tries) {
+            if (why.empty()) saying.saved();
+            else said.push_back(saying.failed(why));
+        }
+        EXPECT_EQ(said, c.said);
     }
 }
 

@@ -890,7 +890,8 @@ def native_run(a, script_text, table, record=False):
 def case_watch(p, a):
     """A native recording watched in the page: Space pauses it, Right makes it eight times as
     fast, and it ends as the native run did; Escape stops a second watch. The player's own table
-    is never touched by either."""
+    is never touched by either. A game played in the page and shared as a link is watched from the
+    link to the same end; one too long for a link is saved as a file."""
     seed_table(p)
     short = "at 100 tap enter\nat 250 press left\nat 256 release left\nat 262 tap up\nat 270 tap down\nat 330 quit\n"
     status, text, _, rec = native_run(a, short, low_table(), record=True)
@@ -934,6 +935,30 @@ def case_watch(p, a):
     check("stopped watching" in p.d.find_element(By.ID, "banner-text").text, "the page says the watch was stopped")
     after = bytes(p.js("return Array.from(pipewell.FS.readFile(pipewell.save + '/score.dat'))"))
     check(after == low_table() and kept_files(p)["/save/score.dat"] == low_table(), "watching left the player's table as it was")
+    # Share: a game played in the page, its link opened: the same game watched to the same end,
+    # with the table it started with; the recording rides in the fragment, which no browser sends.
+    p.open("?time=1000")
+    check(p.js("return pipewell.play(arguments[0])", short) == 0, "the script is good")
+    wait_for("the page's game to end", lambda: p.js("return pipewell.ended && !!pipewell.recording"), 60, 0.1)
+    played = p.js("return [pipewell.endedStatus, pipewell.endedText]")
+    p.d.find_element(By.ID, "share").click()
+    link = wait_for("the link", lambda: p.js("return pipewell.shareLink"), 5)
+    p.shot(a.shots and os.path.join(a.shots, "share.png"))
+    check("#rec=" in link and "rec=" not in link.split("#")[0], "the recording is in the link's fragment only")
+    p.d.get("about:blank")
+    p.d.get(link)
+    wait_for("the page to start", lambda: p.js("return !!(window.pipewell && pipewell.ready)"), 60)
+    wait_for("the shared game watched", lambda: p.js("return pipewell.watch && pipewell.watchName === 'a shared game'"), 20)
+    for _ in range(3):
+        p.key(Keys.RIGHT, 0.02)
+    wait_for("the shared game's end", lambda: p.js("return pipewell.watchDone"), 60, 0.1)
+    check(p.js("return pipewell.watchStatus") == played[0], "the shared game ends as it was played")
+    check(played[1].strip().splitlines()[-1] in p.d.find_element(By.ID, "banner-text").text, "on the same text screen")
+    # A game too long for a link is saved as a file instead.
+    big = "".join("%08x\n" % ((i * 2654435761) & 0xFFFFFFFF) for i in range(8000))
+    check(p.js("return pipewell.share(arguments[0])", big) is None, "no link over 32 KB")
+    check(any("too long for a link" in n for n in p.js("return pipewell.notices")), "the page says the file is saved instead")
+
 
 
 def case_watch_speed(p, a):

@@ -12,6 +12,7 @@
 #include "host/keymap.hpp"
 #include "host/options/picker.hpp"
 #include "host/notice.hpp"
+#include "host/packed.hpp"
 #include "host/pad_binding.hpp"
 #include "host/web/session.hpp"
 
@@ -284,6 +285,19 @@ EMSCRIPTEN_KEEPALIVE int pw_web_play(const char* text) {
     host::Script sc = host::parse_script(std::string_view(text), "script");
     if (sc.errors.empty()) h->play(std::move(sc.events));
     return static_cast<int>(sc.errors.size());
+}
+
+// A recording's text as a link's fragment (what follows "#rec="); and a link's fragment watched
+// once the program has started (before its main: the page's first game is that watch). 1 when
+// the fragment holds a recording.
+EMSCRIPTEN_KEEPALIVE const char* pw_web_share(const char* recording) {
+    static std::string fragment;
+    fragment = recording != nullptr ? host::recording_to_fragment(recording) : "";
+    return fragment.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int pw_web_watch_link(const char* fragment) {
+    return fragment != nullptr && s().watch_link(fragment) ? 1 : 0;
 }
 
 // The folder the game's own files are in, and whether a file of that folder is kept by the page.

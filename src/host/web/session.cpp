@@ -11,6 +11,7 @@
 #include "host/notice.hpp"
 #include "host/script.hpp"
 #include "host/options/config.hpp"
+#include "host/packed.hpp"
 #include "host/recorder.hpp"
 #include "pc/paths.hpp"
 #include "pc/pc.hpp"
@@ -129,6 +130,19 @@ void WebSession::after_options() {
         options_kept(asked);
     }
     apply_options();
+}
+
+bool WebSession::watch_link(std::string_view fragment) {
+    const auto text = recording_from_fragment(fragment);
+    if (!text) return false;
+    const fs::path dir = "/fetched", path = dir / "shared-recording.txt";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << *text;
+    if (!out.flush()) return false;
+    watch_next(path.string(), "a shared game");
+    return true;
 }
 
 void WebSession::watch_next(std::string path, std::string name) {

@@ -75,6 +75,9 @@ public:
     void after_options();
     void restart() { restart_ = true; }
     void watch_next(std::string path, std::string name);
+    // A recording from a shared link's fragment (what follows "#rec="), watched next; false when
+    // the fragment holds none.
+    bool watch_link(std::string_view fragment);
 
     // The game's own files as the page keeps them: the folder, and which of its names are kept
     // (the game's own files and the last recording).

@@ -18,7 +18,7 @@
   Module['pwStarted'] = function () {
     pw.started++;
     pw.ended = false;
-    $('save-recording').hidden = true;
+    $('save-recording').hidden = $('share').hidden = $('share-link').hidden = true;
     $('banner').hidden = true;
     page.keys.updateActive();
   };
@@ -78,7 +78,7 @@
   }
   Module['pwRecording'] = function (text) {
     pw.recording = text;
-    $('save-recording').hidden = false;
+    $('save-recording').hidden = $('share').hidden = false;
   };
   // Watching: the recording's keys only; Space pauses, Left/Right or -/+ change the speed from a
   // quarter to eight times, Escape stops (the player's table is never touched).
@@ -135,7 +135,7 @@
     pw.ended = true;
     clearInterval(reachTimer);
     $('watching').hidden = true;
-    $('save-recording').hidden = true;
+    $('save-recording').hidden = $('share').hidden = true;
     showBanner((text || '') + (stopped ? '\n(stopped watching)' : '\n(the recording ended with status ' + status + ')'), false);
   };
   function watchPicked(file) {
@@ -148,7 +148,36 @@
     });
   }
 
+  // Share: a link to this page with the recording packed in its fragment (which a browser never
+  // sends to a server), or, too long for a link, the file itself.
+  var LONGEST_LINK = 32 * 1024;
+  function share(text) {
+    var url = location.href.split('#')[0] + '#rec=' + UTF8ToString(page.withString(text, _pw_web_share));
+    if (url.length > LONGEST_LINK) {
+      pw.shareLink = '';
+      download(recordingName(), text);
+      page.notice('This game is too long for a link: its recording is saved as a file to share instead.', 'info');
+      return null;
+    }
+    pw.shareLink = url;
+    var field = $('share-link');
+    field.value = url;
+    field.hidden = false;
+    field.focus();
+    field.select();
+    if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(url).catch(function () {});
+    return url;
+  }
+  // Opened from a shared link: that game is watched first, with its own table.
+  function watchLink() {
+    var m = /^#rec=(.+)$/.exec(location.hash);
+    if (!m) return;
+    if (!page.withString(m[1], _pw_web_watch_link)) page.notice('This link holds no recording this page can watch.');
+  }
+
   function start() {
+    watchLink();
+    $('share').addEventListener('click', function () { if (pw.recording) share(pw.recording); });
     $('again').addEventListener('click', function () {
       $('banner').hidden = true;
       _pw_web_restart();
@@ -161,5 +190,5 @@
     });
   }
 
-  page.recordings = { start: start, watchKey: watchKey, refused: refusedBanner };
+  page.recordings = { start: start, watchKey: watchKey, refused: refusedBanner, share: share };
 })(pwPage);

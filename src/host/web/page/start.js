@@ -23,6 +23,7 @@
     pw.keep = page.storage.keepSoon;
     pw.settled = page.storage.settled;
     pw.readPads = page.pads.read;
+    pw.share = page.recordings.share;
     pw.optionShown = function (name) { return page.withString(name, _pw_web_option_shown); };
     // Where the letter picker's cell that types ch is on the page (for a test's finger), or null.
     pw.pickerCell = function (ch) {
