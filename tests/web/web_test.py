@@ -409,7 +409,7 @@ LAYOUTS = [(320, 480), (360, 560), (375, 548), (412, 600), (360, 640), (375, 667
            (600, 960), (768, 1024), (1024, 1366), (480, 320), (548, 375), (560, 360), (640, 360), (667, 375),
            (844, 390), (915, 412), (1024, 768), (1280, 800), (1366, 768), (1920, 1080), (2560, 1440)]
 THUMB = ["left", "right", "turn", "drop", "enter", "esc"]
-CONTROLS = ["pause", "options", "fullscreen", "type", "touch-mode"] + THUMB
+CONTROLS = ["pause", "options", "fullscreen", "type", "touch-mode", "reload"] + THUMB
 
 
 def layout_faults(p, touch):
@@ -417,7 +417,7 @@ def layout_faults(p, touch):
     picture or over each other, a control under 48 px for a finger (24 px for a pointer), Esc
     near Enter."""
     boxes = p.js("""var out = {};
-        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'watching', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
+        var ids = ['screen', 'pause', 'options', 'fullscreen', 'type', 'touch-mode', 'legend', 'watching', 'update-text', 'reload', 'left', 'right', 'turn', 'drop', 'enter', 'esc'];
         ids.forEach(function (id) {
           var e = document.getElementById(id), r = e && e.getBoundingClientRect();
           if (r && r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden') out[id] = [r.left, r.top, r.right, r.bottom];
@@ -781,34 +781,35 @@ def case_table(p, a):
 
 def case_name(p, a):
     """A name on a phone with the letter picker: it opens by itself when the name is to be typed
-    (held upright as the page's own buttons where the thumbs' were, one for a thumb each; on its
-    side over the picture, away from the row); a touch per letter and one on OK (N + 1 touches)
-    enter it and put the letters away, and they are gone in the next game's play."""
-    for w, h, name in ((390, 844, "XY"), (844, 390, "QZ")):
+    as the page's own buttons, one for a thumb each (held upright where the thumbs' were; on its
+    side over the half of the picture away from the row being typed); a touch per letter and one
+    on OK (N + 1 touches) enter it and put the letters away, and they are gone in the next game's
+    play."""
+    for w, h, name, least in ((390, 844, "XY", 44), (844, 390, "QZ", 48), (740, 360, "JW", 48)):
         p.phone(w, h)
         seed_table(p, "?time=1000&touch")
         p.open("?time=1000&touch")
         check(p.js("return pipewell.play(arguments[0])", leak_script()) == 0, "the script is good")
         wait_for("the name entry", lambda: p.js("return pipewell.naming") >= 0, 90, 0.1)
-        upright = h > w
-        if upright:
-            wait_for("the letters open by themselves", lambda: p.js("return !document.getElementById('letterpad').hidden"), 10)
-            small = p.js("""return Array.from(document.querySelectorAll('#letterpad button')).filter(function (b) {
-                var r = b.getBoundingClientRect(); return r.width < 44 || r.height < 48; }).length""")
-            check(small == 0, "every letter's button is thumb-sized (%d are not)" % small)
-        else:
-            wait_for("the letters open by themselves", lambda: p.js("return pipewell.optionsShown") == 2, 10)
+        wait_for("the letters open by themselves", lambda: p.js("return !document.getElementById('letterpad').hidden"), 10)
+        small = p.js("""return Array.from(document.querySelectorAll('#letterpad button')).filter(function (b) {
+            var r = b.getBoundingClientRect(); return r.width < arguments[0] || r.height < 48; }).map(function (b) {
+            var r = b.getBoundingClientRect(); return b.textContent + ' ' + Math.round(r.width) + 'x' + Math.round(r.height); })""", least)
+        check(not small, "%dx%d: every letter's button is thumb-sized: %r are not" % (w, h, small))
+        # The row being typed (the table's rows 18 lines apart from line 15, nine lines of letters
+        # and underline) stays in sight.
+        row = p.js("""var s = document.getElementById('screen').getBoundingClientRect(), k = s.height / 200,
+            pad = document.getElementById('letterpad').getBoundingClientRect(), top = s.top + (15 + 18 * pipewell.naming) * k;
+            return [top, top + 9 * k, pad.top, pad.bottom];""")
+        check(row[1] <= row[2] or row[3] <= row[0], "%dx%d: the letters keep off the row being typed %r" % (w, h, row))
         check(p.js("var r = document.getElementById('letters').getBoundingClientRect(); return r.width >= 48 && r.height >= 48"),
               "the Letters button is thumb-sized")
         p.shot(a.shots and os.path.join(a.shots, "name-letters-%dx%d.png" % (w, h)))
         touches = 0
         for ch in name + "\r":
-            if upright:
-                at = p.js("""var want = arguments[0], b = Array.from(document.querySelectorAll('#letterpad button')).filter(
-                    function (b) { return b.textContent === want; })[0], r = b && b.getBoundingClientRect();
-                    return r ? [r.left + r.width / 2, r.top + r.height / 2] : null;""", "OK" if ch == "\r" else ch)
-            else:
-                at = p.js("return pipewell.pickerCell(arguments[0])", ch)
+            at = p.js("""var want = arguments[0], b = Array.from(document.querySelectorAll('#letterpad button')).filter(
+                function (b) { return b.textContent === want; })[0], r = b && b.getBoundingClientRect();
+                return r ? [r.left + r.width / 2, r.top + r.height / 2] : null;""", "OK" if ch == "\r" else ch)
             check(at is not None, "the letters show %r" % ch)
             p.touch("touchStart", [at])
             p.touch("touchEnd", [])
@@ -1167,6 +1168,10 @@ def caches_of(p):
                   if c.startswith("pipewell-"))
 
 
+UPDATE_LAYOUTS = [(1024, 768, False), (1920, 1080, False), (320, 480, True), (390, 844, True), (480, 320, True),
+                  (844, 390, True)]
+
+
 def update_outcome(p):
     """Asks the browser to look for a new version now; the new worker's end: 'installed' (ready,
     waiting for the page), 'redundant' (refused) or 'none' (nothing new)."""
@@ -1200,6 +1205,20 @@ def case_update(p, a):
             wait_for("the page's offer of the new version", lambda: p.js(
                 "var b = document.getElementById('reload'); return !!b && b.offsetParent !== null"), 10)
             p.shot(a.shots and os.path.join(a.shots, "update-offered.png"))
+            # The offer keeps off the picture (its counters) and every control, on the desk and
+            # on phones either way up, and stays until acted on.
+            faults = []
+            for w, h, touch in UPDATE_LAYOUTS:
+                p.phone(w, h, touch, 1)
+                wait_for("the layout at %dx%d" % (w, h), lambda: p.js("return [window.innerWidth, window.innerHeight]") == [w, h], 5)
+                p.js("return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); })")
+                check(p.js("var b = document.getElementById('reload'); return !!b && b.offsetParent !== null"),
+                      "%dx%d: the new version is still offered" % (w, h))
+                faults += ["%dx%d: %s" % (w, h, f) for f in layout_faults(p, touch)]
+                p.shot(a.shots and os.path.join(a.shots, "update-offered-%dx%d.png" % (w, h)))
+            check(not faults, "the offer among the page's own: " + "; ".join(faults))
+            p.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+            p.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
             p.d.find_element(By.ID, "reload").click()
             wait_for("the new page", lambda: p.js("return !!(window.pipewell && pipewell.ready) && "
                                                   "document.documentElement.outerHTML.indexOf(arguments[0]) >= 0", marker), 30)

@@ -8,10 +8,14 @@
     // The first version of all takes over by itself: nothing to offer then.
     if (!navigator.serviceWorker.controller || pw.updateReady) return;
     pw.updateReady = true;
-    var li = document.createElement('li');
-    li.className = 'info';
+    // A band of its own outside the picture (see #update in index.html), there until acted on.
+    var li = document.createElement('div');
     li.id = 'update';
-    li.appendChild(document.createTextNode('A new version of pipewell is ready. '));
+    li.setAttribute('role', 'status');
+    var words = document.createElement('span');
+    words.id = 'update-text';
+    words.textContent = 'A new version of pipewell is ready. ';
+    li.appendChild(words);
     var b = document.createElement('button');
     b.id = 'reload';
     b.textContent = 'Reload';
@@ -20,7 +24,9 @@
       worker.postMessage('pipewell-update');
     });
     li.appendChild(b);
-    $('notice').appendChild(li);
+    document.body.appendChild(li);
+    // Upright on a phone the band takes room from the picture: the page lays itself out again.
+    window.dispatchEvent(new Event('resize'));
   }
   page.offline = function () {
     if (!('serviceWorker' in navigator) || page.params.has('nosw')) return;

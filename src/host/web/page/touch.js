@@ -119,10 +119,11 @@
     });
     input.addEventListener('keyup', function (e) { e.stopPropagation(); });
   }
-  // On a phone held upright the picture is too narrow for a thumb on each of the picker's cells:
-  // the page lays them out as buttons of its own where the thumbs' buttons were, the program
-  // saying what each is and typing it. On its side, the picker is drawn over the picture.
-  function upright() { return document.body.classList.contains('portrait'); }
+  // On a phone the picture is too small for a thumb on each of the picker's cells: the page lays
+  // them out as buttons of its own, the program saying what each is and typing it. Upright they
+  // sit where the thumbs' buttons were; on its side they lie over the half of the picture away
+  // from the name being typed (the table's first five rows are in its top half).
+  function phone() { return document.body.classList.contains('portrait') || document.body.classList.contains('landscape'); }
   function pad() {
     var box = $('letterpad');
     if (box.children.length) return box;
@@ -142,8 +143,9 @@
     return box;
   }
   function letters(on) {
-    var grid = on && upright();
+    var grid = on && phone();
     pad().hidden = !grid;
+    $('letterpad').classList.toggle('top', pw.naming >= 5);
     document.body.classList.toggle('letterpad', grid);
     _pw_web_picker(on && !grid ? 1 : 0);
     page.options.changed();
