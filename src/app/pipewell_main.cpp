@@ -134,7 +134,9 @@ int main(int argc, char** argv) {
     std::vector<app::KeptRecording> kept;
     if (!cl.watch) {
         if (const auto folder = pc::saved_folder(pc::FileLayout::Player, pc::FileEnv::of_process())) kept = app::kept_recordings(*folder);
-        for (std::size_t i = 0; i < kept.size() && i < static_cast<std::size_t>(host::options::kListedRecordings); ++i)
+        // Every one kept, up to as many as are to be kept (a folder may hold more from before).
+        const auto listed = static_cast<std::size_t>(std::max(0, file.settings().keep_recordings));
+        for (std::size_t i = 0; i < kept.size() && i < listed; ++i)
             config.recordings.push_back(kept[i].summary());
     }
 

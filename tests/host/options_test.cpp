@@ -23,7 +23,7 @@ using namespace host::options;
 
 // USB usages of the keys a player presses here.
 constexpr int kA = 4, kD = 7, kW = 26, kUp = 82, kDown = 81, kLeft = 80, kRight = 79, kEnter = 40, kEsc = 41,
-              kDel = 76, kTab = 43, kF1 = 58, kF11 = 68, kF12 = 69, kPrint = 70, kShift = 225;
+              kDel = 76, kTab = 43, kPageUp = 75, kPageDown = 78, kF1 = 58, kF11 = 68, kF12 = 69, kPrint = 70, kShift = 225;
 
 // A step of the player: a key ("k" usage), a pad source ("p"), or a tap on a line's slot ("t").
 struct Step {
@@ -206,7 +206,7 @@ TEST(OptionsMenu, TheRecordingsPageWatchesTheOneChosen) {
     } cases[] = {
         {true, 0, 0, "No recordings kept: with Record games on, every game is kept"},
         {true, 3, 3, ""},
-        {true, 12, static_cast<std::size_t>(kListedRecordings), "The newest 9 of 12 recordings"},
+        {true, 12, 12, "1-9 of 12 recordings, newest first"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kept);
@@ -256,6 +256,69 @@ TEST(OptionsMenu, TheRecordingsPageWatchesTheOneChosen) {
     m.key(kLeft);  // there: the page before
     m.key(kLeft);
     EXPECT_EQ(m.page(), Page::Pad);
+}
+
+// A page of n kept recordings, newest first (the best score of each is its place in the list),
+// opened on the tab strip.
+Menu recordings_page(int n) {
+    Values v;
+    v.keeps_recordings = true;
+    for (int i = 0; i < n; ++i) v.recordings.push_back("2027-01-03 00:" + std::to_string(10 + i) + "  1:00  " + std::to_string(i));
+    Menu m(v);
+    m.open();
+    m.tap({Hit::Kind::Tab, static_cast<int>(Page::Recordings)});
+    return m;
+}
+std::vector<Step> times(int n, Step s) { return std::vector<Step>(static_cast<std::size_t>(n), s); }
+
+// Every kept recording can be reached: the list scrolls no further than it must to show the line
+// chosen, a screenful at a time with PageUp and PageDown, and the message says which are shown.
+TEST(OptionsMenu, TheRecordingsListScrollsToTheChosenLine) {
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        int line, top;
+        std::string said;
+    } cases[] = {
+        {"as opened", {}, -1, 0, "1-9 of 30"},
+        {"down to the ninth: still the first screen", times(9, key(kDown)), 8, 0, "1-9 of 30"},
+        {"down to the tenth: a line on", times(10, key(kDown)), 9, 1, "2-10 of 30"},
+        {"up from the tab strip: the oldest, at the foot", {key(kUp)}, 29, 21, "22-30 of 30"},
+        {"down past the oldest: the tab strip, the list as it was", {key(kUp), key(kDown)}, -1, 21, "22-30 of 30"},
+        {"back up from the oldest: the list moves once the top is reached",
+         then({key(kUp)}, times(9, key(kUp))), 20, 20, "21-29 of 30"},
+        {"PageDown from the tab strip: the last line shown", {key(kPageDown)}, 8, 0, "1-9 of 30"},
+        {"PageDown from a line: a screenful on", {key(kDown), key(kDown), key(kPageDown)}, 10, 9, "10-18 of 30"},
+        {"PageDown to the end: the oldest, no further", then({key(kDown)}, times(4, key(kPageDown))), 29, 21, "22-30 of 30"},
+        {"PageUp from the oldest", {key(kUp), key(kPageUp)}, 20, 12, "13-21 of 30"},
+        {"PageUp to the start: the newest", then({key(kUp)}, times(4, key(kPageUp))), 0, 0, "1-9 of 30"},
+        {"PageUp from the tab strip: the first line shown", {key(kUp), key(kDown), key(kPageUp)}, 21, 21, "22-30 of 30"},
+        {"the pad moves line by line", then(times(12, pad("dpdown")), {pad("dpup")}), 10, 3, "4-12 of 30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu m = recordings_page(30);
+        play(m, c.steps);
+        EXPECT_EQ(m.page(), Page::Recordings);
+        EXPECT_EQ(m.line(), c.line);
+        EXPECT_EQ(m.top(), c.top);
+        EXPECT_EQ(m.notice(), c.said + " recordings, newest first");
+        m.key(kEnter);
+        if (c.line >= 0) EXPECT_EQ(m.take_watch(), c.line) << "the one chosen is watched, not the row it shows on";
+    }
+    // A list that fits says nothing of it, and PageUp and PageDown move within it.
+    Menu m = recordings_page(5);
+    m.key(kPageDown);
+    EXPECT_EQ(m.line(), 4);
+    EXPECT_EQ(m.notice(), "");
+    m.key(kPageUp);
+    EXPECT_EQ(m.line(), 0);
+    EXPECT_EQ(m.top(), 0);
+    // Another page starts its list at the top, and PageDown there still goes from page to page.
+    m = recordings_page(30);
+    play(m, {key(kUp), key(kTab), key(kPageDown)});
+    EXPECT_EQ(m.page(), Page::Keys);
+    EXPECT_EQ(m.top(), 0);
 }
 
 // A hand-edited file may give a game key three keys; the screen edits the first two, keeps the third.
@@ -348,11 +411,8 @@ TEST(OptionsView, EveryPageDrawsInsideThePictureAtThreeSizes) {
 
 // The letters drawn on one row of the panel, read back glyph by glyph (in either of the message's
 // colours; a cell with none of them reads as a space), trailing spaces dropped.
-std::string read_row(const Picture& pic, const PanelLayout& p, int row) {
-    const auto lit = [&](int x, int y) {
-        const std::uint32_t c = pic.at(x, y);
-        return c == 0xFFFFC864u || c == 0xFF9CDDA4u;
-    };
+std::string read_row(const Picture& pic, const PanelLayout& p, int row, const std::vector<std::uint32_t>& colours = {0xFFFFC864u, 0xFF9CDDA4u}) {
+    const auto lit = [&](int x, int y) { return std::find(colours.begin(), colours.end(), pic.at(x, y)) != colours.end(); };
     std::string out;
     for (int col = 0; col < kPanelCols; ++col) {
         const int x0 = p.cell_x(col), y0 = p.cell_y(row) + p.scale;
@@ -411,6 +471,32 @@ TEST(OptionsView, LongMessagesWrapBetweenWordsAtThreeSizes) {
             EXPECT_EQ(second.substr(0, kLabelCol), margin);
             EXPECT_EQ(first.substr(kLabelCol) + " " + second.substr(kLabelCol), c.want);
         }
+    }
+}
+
+// The rows drawn are the lines shown: each recording in its columns, read back from the picture
+// at three sizes, the range above the hint, and a tap on a shown row watches the one it shows.
+TEST(OptionsView, TheRecordingsListDrawsAndTapsTheLinesShown) {
+    const host::Frame frame = noise_frame();
+    for (const auto& [w, h] : {std::pair{320, 240}, std::pair{960, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Menu m = recordings_page(30);
+        play(m, {key(kDown), key(kDown), key(kPageDown)});  // the eleventh chosen, the tenth on top
+        ASSERT_EQ(m.top(), 9);
+        Picture pic(w, h, frame);
+        draw_menu(m, pic.canvas());
+        const PanelLayout p = panel_layout(w, h);
+        for (int r = 0; r <= kShownLines; ++r) {
+            const int i = m.top() + r;
+            const std::string want = r == kShownLines ? "" : "  2027-01-03 00:" + std::to_string(10 + i) + "    1:00    " + std::to_string(i);
+            EXPECT_EQ(read_row(pic, p, kFirstItemRow + r, {0xFFE8EDF2u}), want) << "row " << r;
+        }
+        EXPECT_EQ(read_row(pic, p, kMessageRow), "  10-18 of 30 recordings, newest first");
+        const auto at_row = [&](int row) { return hit_menu(m, w, h, p.cell_x(5), p.cell_y(row) + p.scale); };
+        EXPECT_EQ(at_row(kFirstItemRow + 3), (Hit{Hit::Kind::Line, 12, 0}));
+        EXPECT_EQ(at_row(kFirstItemRow + kShownLines), Hit{}) << "below the shown rows";
+        m.tap(at_row(kFirstItemRow + 3));
+        EXPECT_EQ(m.take_watch(), 12);
     }
 }
 

@@ -20,7 +20,7 @@ bool page_offered(Page p, const Values& v) { return p != Page::Recordings || v.k
 std::vector<Line> lines_of(Page p, const Values& v) {
     std::vector<Line> out;
     if (p == Page::Recordings) {
-        const int n = std::min(static_cast<int>(v.recordings.size()), kListedRecordings);
+        const int n = static_cast<int>(v.recordings.size());
         for (int i = 0; i < n; ++i) out.push_back({nullptr, i});
         return out;
     }
@@ -58,8 +58,10 @@ std::string Menu::notice() const {
     if (message_.empty() && page_ == Page::Recordings) {
         const std::size_t n = values_.recordings.size();
         if (n == 0) return "No recordings kept: with Record games on, every game is kept";
-        if (n > static_cast<std::size_t>(kListedRecordings))
-            return "The newest " + std::to_string(kListedRecordings) + " of " + std::to_string(n) + " recordings";
+        if (n > static_cast<std::size_t>(kShownLines)) {
+            const std::size_t first = static_cast<std::size_t>(top_) + 1, last = std::min(n, first + kShownLines - 1);
+            return std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(n) + " recordings, newest first";
+        }
         return message_;
     }
     if (!message_.empty() || page_ != Page::Pad || pads_ != 0) return message_;
@@ -92,8 +94,10 @@ void Menu::key(int usage) {
     case kEnter: case kPadEnter: case kSpace: return command(Command::Accept);
     case kEscape: return command(Command::Back);
     case kBackspace: case kDelete: return command(Command::Clear);
-    case kTab: case kPageDown: return command(Command::NextPage);
-    case kPageUp: return command(Command::PrevPage);
+    case kTab: return command(Command::NextPage);
+    // Through the kept recordings a screenful at a time; elsewhere from page to page.
+    case kPageDown: return command(page_ == Page::Recordings && !lines().empty() ? Command::ScreenDown : Command::NextPage);
+    case kPageUp: return command(page_ == Page::Recordings && !lines().empty() ? Command::ScreenUp : Command::PrevPage);
     case kF1: return close();
     default: return;
     }
@@ -147,6 +151,7 @@ void Menu::tap(const Hit& h) {
         const auto ls = lines();
         if (h.index < 0 || h.index >= static_cast<int>(ls.size())) return;
         line_ = h.index;
+        follow();
         slot_ = std::clamp(h.slot, 0, slots_on(ls[static_cast<std::size_t>(line_)]) - 1);
         redraw_ = true;
         const Line& l = ls[static_cast<std::size_t>(line_)];
@@ -161,6 +166,7 @@ void Menu::set_page(int p) {
     const int from = static_cast<int>(page_);
     const auto wrapped = [](int n) { return static_cast<Page>(((n % kPages) + kPages) % kPages); };
     page_ = wrapped(p);
+    top_ = 0;
     // A page this host does not offer is passed over, the way the step went.
     if (!page_offered(page_, values_)) page_ = wrapped(p < from ? p - 1 : p + 1);
     slot_ = 0;
@@ -179,6 +185,15 @@ void Menu::keep_line() {
     if (line_ < 0 && held_line_ >= 0) line_ = held_line_;
     held_line_ = -1;
     line_ = std::min(line_, n - 1);
+    follow();
+}
+
+// The first line shown moves no further than it must to show the chosen one, and never past
+// the end of the list.
+void Menu::follow() {
+    const int n = static_cast<int>(lines().size());
+    if (line_ >= 0) top_ = std::clamp(top_, line_ - kShownLines + 1, line_);
+    top_ = std::clamp(top_, 0, std::max(0, n - kShownLines));
 }
 
 void Menu::command(Command c) {
@@ -205,6 +220,23 @@ void Menu::browse(Command c) {
         break;
     case Command::Down:
         line_ = line_ >= n - 1 ? -1 : line_ + 1;
+        break;
+    // A screenful on, the shown lines with it; from the tab strip to the last (or first) shown.
+    case Command::ScreenDown:
+        if (line_ < 0) {
+            line_ = std::min(n - 1, top_ + kShownLines - 1);
+            break;
+        }
+        line_ = std::min(n - 1, line_ + kShownLines);
+        top_ += kShownLines;
+        break;
+    case Command::ScreenUp:
+        if (line_ < 0) {
+            line_ = top_;
+            break;
+        }
+        line_ = std::max(0, line_ - kShownLines);
+        top_ -= kShownLines;
         break;
     case Command::NextPage: set_page(static_cast<int>(page_) + 1); keep_line(); return;
     case Command::PrevPage: set_page(static_cast<int>(page_) - 1); keep_line(); return;
@@ -234,6 +266,7 @@ void Menu::browse(Command c) {
         if (line_ >= 0) clear(ls[static_cast<std::size_t>(line_)]);
         return;
     }
+    follow();
     if (line_ >= 0) slot_ = std::min(slot_, slots_on(ls[static_cast<std::size_t>(line_)]) - 1);
     say("");
 }

@@ -33,8 +33,9 @@ struct Line {
     const Setting* setting = nullptr;
     int recording = -1;  // on the Recordings page: which one (else a setting, or Back to defaults)
 };
-// The most recordings the page lists: as many as there are rows.
-inline constexpr int kListedRecordings = 9;
+// The most lines a page shows at once: as many as there are rows. A longer list (the kept
+// recordings) scrolls so the chosen line is always among them.
+inline constexpr int kShownLines = 9;
 // Whether the screen offers page p with these values (Recordings only where a host keeps them).
 bool page_offered(Page p, const Values& v);
 std::vector<Line> lines_of(Page p, const Values& v);
@@ -92,6 +93,7 @@ public:
     Page page() const { return page_; }
     Mode mode() const { return mode_; }
     int line() const { return line_; }  // -1: the tab strip
+    int top() const { return top_; }    // the first line shown
     int slot() const { return slot_; }
     // Asking "back to the defaults?": whether Yes (else No) is the answer Enter gives.
     bool confirm_yes() const { return confirm_yes_; }
@@ -110,7 +112,7 @@ public:
     bool letters_clash() const;
 
 private:
-    enum class Command { Up, Down, Left, Right, Accept, Back, Clear, NextPage, PrevPage };
+    enum class Command { Up, Down, Left, Right, Accept, Back, Clear, NextPage, PrevPage, ScreenUp, ScreenDown };
     void command(Command c);
     void browse(Command c);
     void change(const Line& l, int step);
@@ -121,6 +123,7 @@ private:
     void restore_defaults();
     void set_page(int p);
     void keep_line();
+    void follow();
     void say(std::string text, bool warning = false);
     void touched() { changed_ = redraw_ = true; }
     static int slots_on(const Line& l) {
@@ -132,6 +135,7 @@ private:
     Page page_ = Page::General;
     Mode mode_ = Mode::Browse;
     int line_ = 0;
+    int top_ = 0;
     int held_line_ = -1;  // the line before a page without lines
     int slot_ = 0;
     bool confirm_yes_ = true;

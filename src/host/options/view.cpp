@@ -203,9 +203,10 @@ void draw_menu(const Menu& m, const Canvas& c) {
     }
 
     const auto ls = m.lines();
-    for (std::size_t i = 0; i < ls.size(); ++i) {
+    const auto first = static_cast<std::size_t>(m.top());
+    for (std::size_t i = first; i < ls.size() && i < first + kShownLines; ++i) {
         const Line& l = ls[i];
-        const int row = kFirstItemRow + static_cast<int>(i);
+        const int row = kFirstItemRow + static_cast<int>(i - first);
         const bool selected = m.line() == static_cast<int>(i);
         const bool slotted = l.setting != nullptr && l.setting->slotted();
         if (selected && !slotted) P.bar(row, kBar);
@@ -273,8 +274,8 @@ Hit hit_menu(const Menu& m, int w, int h, int x, int y) {
         return {};
     }
     const auto ls = m.lines();
-    const int index = row - kFirstItemRow;
-    if (index < 0 || index >= static_cast<int>(ls.size())) return {};
+    const int shown = row - kFirstItemRow, index = m.top() + shown;
+    if (shown < 0 || shown >= kShownLines || index >= static_cast<int>(ls.size())) return {};
     Hit hit{Hit::Kind::Line, index, 0};
     const Line& l = ls[static_cast<std::size_t>(index)];
     if (l.setting != nullptr && l.setting->kind == K::keys && col >= kKeyCols[1] - 1) hit.slot = 1;
