@@ -110,15 +110,21 @@ def start_x():
         xv.kill(); xv.wait()
     raise RuntimeError("no X server would start")
 
-def one_run(driver, latency=False):
-    work = tempfile.mkdtemp(prefix="pw-bench-window-")
-    shutil.copytree(run_dir, work, dirs_exist_ok=True)  # its own score table, whatever happens
+def fresh_run(prefix, driver):
+    """A copy of the run folder of its own (its own score table, settings and GL answer, whatever
+    happens), a private X server, and the environment the game runs in there."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    shutil.copytree(run_dir, work, dirs_exist_ok=True)
     xv, disp = start_x()
     env = dict(os.environ, DISPLAY=disp, XDG_CONFIG_HOME=os.path.join(work, "config"),
                XDG_DATA_HOME=os.path.join(work, "data"), XDG_CACHE_HOME=os.path.join(work, "cache"))
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("SDL_RENDER_DRIVER", None)
     if driver != "default": env["SDL_RENDER_DRIVER"] = driver
+    return work, xv, disp, env
+
+def one_run(driver, latency=False):
+    work, xv, disp, env = fresh_run("pw-bench-window-", driver)
     p = subprocess.Popen([os.path.join(work, "pipewell")], cwd=work, env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -163,14 +169,7 @@ def start_times(driver, n=10):
     x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
     for f in ("XPending", "XConnectionNumber", "XFlush", "XCloseDisplay"): getattr(x, f).argtypes = [ctypes.c_void_p]
     x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-    work = tempfile.mkdtemp(prefix="pw-bench-start-")
-    shutil.copytree(run_dir, work, dirs_exist_ok=True)
-    xv, disp = start_x()
-    env = dict(os.environ, DISPLAY=disp, XDG_CONFIG_HOME=os.path.join(work, "config"),
-               XDG_DATA_HOME=os.path.join(work, "data"), XDG_CACHE_HOME=os.path.join(work, "cache"))
-    env.pop("WAYLAND_DISPLAY", None)
-    env.pop("SDL_RENDER_DRIVER", None)
-    if driver != "default": env["SDL_RENDER_DRIVER"] = driver
+    work, xv, disp, env = fresh_run("pw-bench-start-", driver)
     d = x.XOpenDisplay(disp.encode())
     times = []
     try:
