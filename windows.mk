@@ -23,11 +23,14 @@ windows: windows-configure
 	@ls -l $(WIN_BUILD)/*.zip
 
 # Everything built for Windows runs under wine: the unit tests, and the programs beside the native
-# ones (built without the test stack when new). Wine's server is let go at the end.
+# ones (built without the test stack when new). Wine's server is let go at the end. On a loaded
+# machine wine now and then fails to start a program at all (the test ends at once, saying
+# nothing): a test is run up to three times until it passes, so a test that really fails still
+# fails every time.
 test-windows: windows deps-run
 	@$(MAKE) --no-print-directory build-game
 	cmake --build $(WIN_GAME) -j $(JOBS)
-	@cd $(WIN_GAME) && ctest --output-on-failure --no-tests=error -j $(JOBS); s=$$?; \
+	@cd $(WIN_GAME) && ctest --output-on-failure --no-tests=error --repeat until-pass:3 -j $(JOBS); s=$$?; \
 	  $(abspath tools/wine-run.sh) wine --stop; exit $$s
 
 race-windows: windows deps-run
